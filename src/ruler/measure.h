@@ -3,10 +3,10 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 
 #include "ruler/color.h"
 #include "ruler/geometry.h"
+#include "ruler/notify_event.h"
 
 class Canvas;
 class QPainter;
@@ -29,8 +29,6 @@ enum class TTypeFigureBothEnds : std::uint8_t { fbeNone, fbeRightOnly, fbeExist 
 enum class TTypeScaleBothEnds : std::uint8_t { sbeNone, sbeRightOnly, sbeExist };
 // The finest tick interval.
 enum class TTypeScaleInterval : std::uint8_t { si01, si02, si05, si10 };
-
-using TNotifyEvent = std::function<void(QObject*)>;
 
 // A horizontal millimetre ruler with a coloured bar above its scale.
 //
