@@ -1,0 +1,8 @@
+#pragma once
+
+class QApplication;
+
+// Gives the application the sheet's look on every desktop: the Fusion style with its
+// standard light palette (a dark theme cannot turn the sheet's black text white), the
+// designed faces mapped onto the installed IPA faces, and Qt's own texts in Japanese.
+void SetUpApplication(QApplication& app);

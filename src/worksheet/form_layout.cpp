@@ -1,0 +1,337 @@
+// The window's layout: every component with its designed place, size, caption and font.
+// Positions are design pixels relative to the parent's outer top-left corner.
+#include <QFrame>
+#include <QGroupBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "ruler/fonts.h"
+#include "ruler/measure.h"
+#include "worksheet/check_box.h"
+#include "worksheet/form_oxtavel.h"
+#include "worksheet/phrase_label.h"
+#include "worksheet/radio_group.h"
+#include "worksheet/sheet_label.h"
+#include "worksheet/sheet_view.h"
+#include "worksheet/spin_edit.h"
+
+namespace {
+
+// The sheet's fixed size before a wrapped summary line adds to it (design pixels): the
+// answer blanks end at x 1022, the foot line at y 732.
+constexpr QSize kSheetSize(1022, 732);
+constexpr QPoint kWindowPosition(1, 1);
+
+QFont face(const QString& family, int pixelHeight, bool underline = false) {
+    QFont font(family);
+    font.setPixelSize(pixelHeight);
+    font.setUnderline(underline);
+    return font;
+}
+
+// The window's font: the proportional face, 12 pixels high.
+QFont windowFont() { return face(kFacePGothic, 12); }
+
+struct LabelRow {
+    TSheetLabel* TFormOxtavel::*member;
+    QPoint topLeft;
+    QFont font;
+    QString caption;
+};
+
+struct RulerRow {
+    TMeasure* TFormOxtavel::*member;
+    QPoint topLeft;
+};
+
+constexpr QSize kRulerSize(830, 100);
+constexpr std::uint8_t kSheetRulerFontSize = 12;  // points
+
+QString answerBlank() { return QStringLiteral("\u3000\u3000\u3000\u3000センチメートル"); }
+
+QGroupBox* groupBox(QWidget* parent, const QString& caption, QRect bounds) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setGeometry(bounds);
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const QString& caption, QRect bounds) {
+    auto* b = new QPushButton(caption, parent);
+    b->setGeometry(bounds);
+    b->setAutoDefault(false);
+    return b;
+}
+
+TSpinEdit* spinEdit(QWidget* parent, QRect bounds, int value, int minValue, int maxValue,
+                    int increment) {
+    auto* edit = new TSpinEdit(parent);
+    edit->setGeometry(bounds);
+    edit->SetMinValue(minValue);
+    edit->SetMaxValue(maxValue);
+    edit->SetIncrement(increment);
+    edit->SetValue(value);
+    return edit;
+}
+
+// A label whose run of spaces the field covers; it reaches to the parent's right edge so
+// that the words after the field have room.
+TPhraseLabel* phraseLabel(QWidget* parent, const QString& caption, QPoint topLeft, int height) {
+    auto* label = new TPhraseLabel(caption, parent);
+    label->setGeometry(topLeft.x(), topLeft.y(), parent->width() - topLeft.x(), height);
+    return label;
+}
+
+// The command row keeps the button face colour; its caption lies under the buttons.
+class ButtonPanel : public QFrame {
+public:
+    ButtonPanel(const QString& caption, QWidget* parent) : QFrame(parent), m_caption(caption) {
+        setFrameShape(QFrame::NoFrame);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Button));
+        setPalette(p);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.drawText(rect(), Qt::AlignCenter, QString(m_caption).remove(u'&'));
+    }
+
+private:
+    QString m_caption;
+};
+
+}  // namespace
+
+TFormOxtavel::TFormOxtavel(QWidget* parent)
+    : QWidget(parent), m_grid(std::make_unique<TStringGrid>()),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    setWindowTitle(QStringLiteral("Oxtavel"));
+    setFont(windowFont());
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_sheet = new TSheetView(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+
+    buildSheet();
+    buildButtonRow();
+    buildSettingsPanel();
+    m_sheet->resize(SheetRect().size());
+    m_scroll->setWidget(m_sheet);
+    m_scroll->viewport()->installEventFilter(this);
+
+    connectHandlers();
+    // The client area shows the whole sheet; a smaller window scrolls.
+    move(kWindowPosition);
+    resize(SheetRect().size());
+    FormCreate(this);
+}
+
+TFormOxtavel::~TFormOxtavel() = default;
+
+TSheetLabel* TFormOxtavel::addLabel(QPoint topLeft, const QFont& font, const QString& caption) {
+    m_labels.push_back(std::make_unique<TSheetLabel>(topLeft, font, caption));
+    TSheetLabel* label = m_labels.back().get();
+    label->SetOnChanged([this] { sheetChanged(); });
+    return label;
+}
+
+void TFormOxtavel::buildSheet() {
+    const QFont title = face(kFacePGothic, 29);
+    const QFont dateName = face(kFaceGothic, 29, true);
+    const QFont answer = face(kFaceGothic, 13, true);
+    const QFont foot = face(kFacePGothic, 11);
+    // Bottom first: texts lie beneath every control.
+    const LabelRow labels[] = {
+        {&TFormOxtavel::Label00, {64, 11}, title, QStringLiteral("何センチメートルでしょう。")},
+        {&TFormOxtavel::LabelGappiNamae, {456, 8}, dateName,
+         QStringLiteral("\u3000月\u3000日（\u3000\u3000）名前\u3000\u3000\u3000\u3000    \u3000\u3000")},
+        {&TFormOxtavel::Label001, {64, 1}, windowFont(), QStringLiteral(" な ん")},
+        {&TFormOxtavel::LabelAnswer1, {868, 110}, answer, answerBlank()},
+        {&TFormOxtavel::LabelProjectName, {8, 720}, windowFont(), QStringLiteral("Oxtavel")},
+        {&TFormOxtavel::LabelHyoudai1, {160, 720}, foot, QStringLiteral("表題１")},
+        {&TFormOxtavel::LabelAnswer2, {868, 222}, answer, answerBlank()},
+        {&TFormOxtavel::LabelAnswer3, {868, 334}, answer, answerBlank()},
+        {&TFormOxtavel::LabelAnswer4, {868, 446}, answer, answerBlank()},
+        {&TFormOxtavel::LabelAnswer5, {868, 558}, answer, answerBlank()},
+        {&TFormOxtavel::LabelAnswer6, {868, 662}, answer, answerBlank()},
+    };
+    for (const LabelRow& row : labels) this->*row.member = addLabel(row.topLeft, row.font, row.caption);
+    // The foot line wraps at the sheet's right edge instead of running off it.
+    LabelHyoudai1->SetWrapWidth(kSheetSize.width() - LabelHyoudai1->Left());
+
+    // Stacking order: Measure2 .. Measure6, then Measure1 above them.
+    const RulerRow rulers[] = {
+        {&TFormOxtavel::Measure2, {32, 152}}, {&TFormOxtavel::Measure3, {32, 264}},
+        {&TFormOxtavel::Measure4, {32, 376}}, {&TFormOxtavel::Measure5, {32, 488}},
+        {&TFormOxtavel::Measure6, {32, 600}}, {&TFormOxtavel::Measure1, {32, 40}},
+    };
+    for (const RulerRow& row : rulers) {
+        auto* ruler = new TMeasure(m_sheet);
+        ruler->setGeometry(QRect(row.topLeft, kRulerSize));
+        // The stored layout's values, applied through the writers in published order.
+        ruler->SetFontSizeCM(kSheetRulerFontSize);
+        ruler->SetTypeUnitKind(TTypeUnitKind::ukEnglish);
+        this->*row.member = ruler;
+    }
+    StringGrid1 = m_grid.get();
+}
+
+void TFormOxtavel::buildButtonRow() {
+    PanelButtons = new ButtonPanel(QStringLiteral("初期設定(&S)"), m_sheet);
+    PanelButtons->setGeometry(104, 40, 307, 28);
+    ButtonPrinterSetup = button(PanelButtons, QStringLiteral("プリンタ設定(&U)"), {1, 1, 89, 25});
+    ButtonPrintOut = button(PanelButtons, QStringLiteral("印刷(&P)"), {90, 1, 65, 25});
+    ButtonPrintOut->setFont(windowFont());
+    ButtonNew = button(PanelButtons, QStringLiteral("更新(&N)"), {155, 1, 75, 25});
+    ButtonStart = button(PanelButtons, QStringLiteral("初期設定(&S)"), {230, 1, 75, 25});
+}
+
+void TFormOxtavel::buildSettingsPanel() {
+    GroupBoxStart = groupBox(m_sheet, QStringLiteral("初期設定"), {334, 38, 355, 627});
+    GroupBoxStart->setAutoFillBackground(true);
+
+    // Rulers: margins, ticks, figures, scale range, board colour.
+    GroupBoxMeasure = groupBox(GroupBoxStart, QStringLiteral("ものさし"), {8, 16, 161, 569});
+    CheckBoxMarginHorizontal = new TCheckBox(QStringLiteral("両端の余白(&Y)"), GroupBoxMeasure);
+    CheckBoxMarginHorizontal->setGeometry(8, 16, 97, 17);
+    GroupBoxScale = groupBox(GroupBoxMeasure, QStringLiteral("目盛り"), {8, 40, 145, 433});
+    RadioGroupLine = new TRadioGroup(QStringLiteral("線の間隔(&V)"),
+                                     {QStringLiteral(" 1mm"), QStringLiteral(" 2mm"),
+                                      QStringLiteral(" 5mm"), QStringLiteral("10mm")},
+                                     GroupBoxScale);
+    RadioGroupLine->setGeometry(7, 16, 130, 105);
+    RadioGroupBoardCharacter = new TRadioGroup(
+        QStringLiteral("数字・記号(&G)"),
+        {QStringLiteral("1cmごと、連続"), QStringLiteral("1cmごと、更新"),
+         QStringLiteral("5cmごと、連続"), QStringLiteral("5cmごと、更新"),
+         QStringLiteral("10cmごと"), QStringLiteral("記号"), QStringLiteral("なし")},
+        GroupBoxScale);
+    RadioGroupBoardCharacter->setGeometry(7, 128, 130, 201);
+    GroupBoxMeasureRange = groupBox(GroupBoxScale, QStringLiteral("範囲(&R)"), {7, 336, 130, 81});
+    const QString maxPhrase = QStringLiteral("最大\u3000\u3000\u3000\u3000\u3000\u3000\u3000 mm");
+    const QString minPhrase = QStringLiteral("最低\u3000\u3000\u3000\u3000\u3000\u3000\u3000 mm");
+    LabelMeasureMax = phraseLabel(GroupBoxMeasureRange, maxPhrase, {8, 24}, 12);
+    LabelMeasureMin = phraseLabel(GroupBoxMeasureRange, minPhrase, {8, 56}, 12);
+    SpinEditMeasureMax = spinEdit(GroupBoxMeasureRange, {40, 16, 49, 21}, 200, 0, 1000, 10);
+    SpinEditMeasureMin = spinEdit(GroupBoxMeasureRange, {40, 48, 49, 21}, 0, 0, 200, 10);
+    LabelMeasureMax->SetCoveringField(SpinEditMeasureMax);
+    LabelMeasureMin->SetCoveringField(SpinEditMeasureMin);
+    RadioGroupBackGroundColor = new TRadioGroup(
+        QStringLiteral("色(&C)"), {QStringLiteral("淡灰"), QStringLiteral("白")}, GroupBoxMeasure);
+    RadioGroupBackGroundColor->setGeometry(8, 480, 145, 73);
+
+    // The bar to be measured: length range, step, start point, colour.
+    GroupBoxRandom = groupBox(GroupBoxStart, QStringLiteral("測定物"), {184, 16, 161, 457});
+    GroupBoxLength = groupBox(GroupBoxRandom, QStringLiteral("長さ"), {8, 16, 145, 225});
+    GroupBoxMMRange = groupBox(GroupBoxLength, QStringLiteral("範囲(&H)"), {8, 16, 129, 81});
+    LabelThermoMax = phraseLabel(GroupBoxMMRange, maxPhrase, {8, 24}, 12);
+    LabelThermoMIn = phraseLabel(GroupBoxMMRange, minPhrase, {8, 56}, 12);
+    SpinEditMMMax = spinEdit(GroupBoxMMRange, {40, 16, 49, 21}, 200, 0, 200, 1);
+    SpinEditMMMin = spinEdit(GroupBoxMMRange, {40, 48, 49, 21}, 0, 0, 200, 1);
+    LabelThermoMax->SetCoveringField(SpinEditMMMax);
+    LabelThermoMIn->SetCoveringField(SpinEditMMMin);
+    RadioGroupDivisionRandom = new TRadioGroup(QStringLiteral("刻み(&K)"),
+                                               {QStringLiteral(" 1mm"), QStringLiteral(" 2mm"),
+                                                QStringLiteral(" 5mm"), QStringLiteral("10mm")},
+                                               GroupBoxLength);
+    RadioGroupDivisionRandom->setGeometry(8, 104, 129, 113);
+    GroupBoxStartPoint = groupBox(GroupBoxRandom, QStringLiteral("始点(&T)"), {8, 248, 145, 49});
+    LabelRange = phraseLabel(GroupBoxStartPoint, QStringLiteral("mm ±          mm"), {49, 24}, 12);
+    SpinEditStandard = spinEdit(GroupBoxStartPoint, {9, 16, 40, 21}, 0, 0, 100, 1);
+    SpinEditWidth = spinEdit(GroupBoxStartPoint, {83, 16, 40, 21}, 0, 0, 100, 1);
+    LabelRange->SetCoveringField(SpinEditWidth);
+    RadioGroupBarColor = new TRadioGroup(QStringLiteral("色(&L)"),
+                                         {QStringLiteral("赤"), QStringLiteral("青"),
+                                          QStringLiteral("銀"), QStringLiteral("黒"),
+                                          QStringLiteral("灰")},
+                                         GroupBoxRandom);
+    RadioGroupBarColor->setGeometry(8, 304, 145, 137);
+
+    // The unit of the answer blanks, and closing the panel.
+    RadioGroupUnit = new TRadioGroup(QStringLiteral("解答欄の単位(&I)"),
+                                     {QStringLiteral("センチメートル"), QStringLiteral("cm"),
+                                      QStringLiteral("cm, mm"), QStringLiteral("なし")},
+                                     GroupBoxStart);
+    RadioGroupUnit->setGeometry(184, 480, 161, 105);
+    ButtonRadioGroupStartClose = button(GroupBoxStart, QStringLiteral("閉じる(&X)"), {6, 592, 75, 25});
+}
+
+void TFormOxtavel::connectHandlers() {
+    connect(ButtonPrinterSetup, &QPushButton::clicked, this,
+            [this] { ButtonPrinterSetupClick(ButtonPrinterSetup); });
+    connect(ButtonPrintOut, &QPushButton::clicked, this,
+            [this] { ButtonPrintOutClick(ButtonPrintOut); });
+    connect(ButtonNew, &QPushButton::clicked, this, [this] { Renew(ButtonNew); });
+    connect(ButtonStart, &QPushButton::clicked, this, [this] { ButtonStartClick(ButtonStart); });
+    connect(ButtonRadioGroupStartClose, &QPushButton::clicked, this,
+            [this] { ButtonRadioGroupStartCloseClick(ButtonRadioGroupStartClose); });
+
+    CheckBoxMarginHorizontal->SetOnClick([this](QObject* s) { CheckBoxMarginHorizontalClick(s); });
+    RadioGroupLine->SetOnClick([this](QObject* s) { RadioGroupLineClick(s); });
+    RadioGroupBoardCharacter->SetOnClick([this](QObject* s) { RadioGroupBoardCharacterClick(s); });
+    RadioGroupBackGroundColor->SetOnClick(
+        [this](QObject* s) { RadioGroupBackGroundColorClick(s); });
+    RadioGroupBarColor->SetOnClick([this](QObject* s) { RadioGroupBarColorClick(s); });
+    RadioGroupUnit->SetOnClick([this](QObject* s) { RadioGroupUnitClick(s); });
+    RadioGroupDivisionRandom->SetOnClick([this](QObject* s) { RadioGroupDivisionRandomClick(s); });
+    SpinEditMeasureMax->SetOnChange([this](QObject* s) { SpinEditMeasureMaxChange(s); });
+    SpinEditMeasureMin->SetOnChange([this](QObject* s) { SpinEditMeasureMinChange(s); });
+    SpinEditMMMax->SetOnChange([this](QObject* s) { SpinEditMMMaxChange(s); });
+    SpinEditMMMin->SetOnChange([this](QObject* s) { SpinEditMMMinChange(s); });
+    SpinEditStandard->SetOnChange([this](QObject* s) { SpinEditStandardChange(s); });
+    SpinEditWidth->SetOnChange([this](QObject* s) { SpinEditWidthChange(s); });
+}
+
+std::array<TMeasure*, 6> TFormOxtavel::Rulers() const {
+    return {Measure1, Measure2, Measure3, Measure4, Measure5, Measure6};
+}
+
+std::array<TSheetLabel*, 6> TFormOxtavel::AnswerLabels() const {
+    return {LabelAnswer1, LabelAnswer2, LabelAnswer3, LabelAnswer4, LabelAnswer5, LabelAnswer6};
+}
+
+std::array<TSpinEdit*, 6> TFormOxtavel::SpinEdits() const {
+    return {SpinEditMeasureMax, SpinEditMeasureMin, SpinEditMMMax,
+            SpinEditMMMin,      SpinEditStandard,   SpinEditWidth};
+}
+
+QRect TFormOxtavel::SheetRect() const {
+    QRect sheet(QPoint(0, 0), kSheetSize);
+    for (const auto& label : m_labels)
+        if (label->Visible()) sheet |= label->Bounds();
+    return QRect(QPoint(0, 0), sheet.bottomRight() + QPoint(1, 1));
+}
+
+void TFormOxtavel::sheetChanged() {
+    if (!m_sheet) return;
+    const QSize size = SheetRect().size();
+    if (m_sheet->size() != size) m_sheet->resize(size);
+    m_sheet->update();
+}
+
+void TFormOxtavel::PaintSheet(QPainter& painter) const {
+    painter.save();
+    painter.fillRect(SheetRect(), m_sheet->palette().color(QPalette::Window));
+    for (const auto& label : m_labels) label->Paint(painter);
+    for (TMeasure* ruler : {Measure2, Measure3, Measure4, Measure5, Measure6, Measure1}) {
+        if (ruler->isHidden()) continue;
+        painter.save();
+        painter.translate(ruler->Left(), ruler->Top());
+        painter.setClipRect(QRect(0, 0, ruler->Width(), ruler->Height()));
+        ruler->PaintTo(painter);
+        painter.restore();
+    }
+    painter.restore();
+}

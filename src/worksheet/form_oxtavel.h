@@ -1,0 +1,198 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "worksheet/string_grid.h"
+#include "worksheet/summary.h"
+
+class QFrame;
+class QGroupBox;
+class QPainter;
+class QPrinter;
+class QPushButton;
+class QScrollArea;
+class TCheckBox;
+class TMeasure;
+class TPhraseLabel;
+class TRadioGroup;
+class TSheetLabel;
+class TSheetView;
+class TSpinEdit;
+
+// The one window: at once the printable worksheet and the panel that sets it up.
+//
+// Components keep the names the sheet was designed with. Every handler takes the sender
+// and is connected directly, so a handler fired by a program write runs to completion
+// inside that write.
+class TFormOxtavel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFormOxtavel(QWidget* parent = nullptr);
+    ~TFormOxtavel() override;
+
+    // The sheet: texts drawn on it.
+    TSheetLabel* Label00 = nullptr;
+    TSheetLabel* LabelGappiNamae = nullptr;
+    TSheetLabel* Label001 = nullptr;
+    TSheetLabel* LabelAnswer1 = nullptr;
+    TSheetLabel* LabelProjectName = nullptr;
+    TSheetLabel* LabelHyoudai1 = nullptr;
+    TSheetLabel* LabelAnswer2 = nullptr;
+    TSheetLabel* LabelAnswer3 = nullptr;
+    TSheetLabel* LabelAnswer4 = nullptr;
+    TSheetLabel* LabelAnswer5 = nullptr;
+    TSheetLabel* LabelAnswer6 = nullptr;
+    // The sheet: rulers and the hidden problem table.
+    TMeasure* Measure1 = nullptr;
+    TMeasure* Measure2 = nullptr;
+    TMeasure* Measure3 = nullptr;
+    TMeasure* Measure4 = nullptr;
+    TMeasure* Measure5 = nullptr;
+    TMeasure* Measure6 = nullptr;
+    TStringGrid* StringGrid1 = nullptr;
+
+    // The command row.
+    QFrame* PanelButtons = nullptr;
+    QPushButton* ButtonPrinterSetup = nullptr;
+    QPushButton* ButtonPrintOut = nullptr;
+    QPushButton* ButtonNew = nullptr;
+    QPushButton* ButtonStart = nullptr;
+
+    // The settings panel.
+    QGroupBox* GroupBoxStart = nullptr;
+    QGroupBox* GroupBoxMeasure = nullptr;
+    TCheckBox* CheckBoxMarginHorizontal = nullptr;
+    QGroupBox* GroupBoxScale = nullptr;
+    TRadioGroup* RadioGroupLine = nullptr;
+    TRadioGroup* RadioGroupBoardCharacter = nullptr;
+    QGroupBox* GroupBoxMeasureRange = nullptr;
+    TPhraseLabel* LabelMeasureMax = nullptr;
+    TPhraseLabel* LabelMeasureMin = nullptr;
+    TSpinEdit* SpinEditMeasureMax = nullptr;
+    TSpinEdit* SpinEditMeasureMin = nullptr;
+    TRadioGroup* RadioGroupBackGroundColor = nullptr;
+    QGroupBox* GroupBoxRandom = nullptr;
+    QGroupBox* GroupBoxLength = nullptr;
+    QGroupBox* GroupBoxMMRange = nullptr;
+    TPhraseLabel* LabelThermoMax = nullptr;
+    TPhraseLabel* LabelThermoMIn = nullptr;
+    TSpinEdit* SpinEditMMMax = nullptr;
+    TSpinEdit* SpinEditMMMin = nullptr;
+    TRadioGroup* RadioGroupDivisionRandom = nullptr;
+    QGroupBox* GroupBoxStartPoint = nullptr;
+    TPhraseLabel* LabelRange = nullptr;
+    TSpinEdit* SpinEditStandard = nullptr;
+    TSpinEdit* SpinEditWidth = nullptr;
+    TRadioGroup* RadioGroupBarColor = nullptr;
+    TRadioGroup* RadioGroupUnit = nullptr;
+    QPushButton* ButtonRadioGroupStartClose = nullptr;
+
+    // Start-up and reset.
+    void FormCreate(QObject* sender);
+    void FormDblClick(QObject* sender);
+    // Command row and panel.
+    void ButtonPrinterSetupClick(QObject* sender);
+    void ButtonPrintOutClick(QObject* sender);
+    void Renew(QObject* sender);
+    void ButtonStartClick(QObject* sender);
+    void ButtonRadioGroupStartCloseClick(QObject* sender);
+    // Appearance.
+    void CheckBoxMarginHorizontalClick(QObject* sender);
+    void RadioGroupLineClick(QObject* sender);
+    void RadioGroupBoardCharacterClick(QObject* sender);
+    void RadioGroupBackGroundColorClick(QObject* sender);
+    void RadioGroupBarColorClick(QObject* sender);
+    void RadioGroupUnitClick(QObject* sender);
+    // Ranges and step.
+    void RadioGroupDivisionRandomClick(QObject* sender);
+    void SpinEditMeasureMaxChange(QObject* sender);
+    void SpinEditMeasureMinChange(QObject* sender);
+    void SpinEditMMMaxChange(QObject* sender);
+    void SpinEditMMMinChange(QObject* sender);
+    void SpinEditStandardChange(QObject* sender);
+    void SpinEditWidthChange(QObject* sender);
+    // Joins the summary pieces into the line at the foot of the sheet.
+    void ReDisplay(QObject* sender);
+
+    const TSettingsSummary& SettingsSummary() const { return m_summary; }
+    int DivisionStep() const { return m_divisionStep; }
+
+    std::array<TMeasure*, 6> Rulers() const;
+    std::array<TSheetLabel*, 6> AnswerLabels() const;
+    // Sheet labels, bottom first.
+    const std::vector<std::unique_ptr<TSheetLabel>>& SheetLabels() const { return m_labels; }
+    std::array<TSpinEdit*, 6> SpinEdits() const;
+
+    // The sheet: one fixed rectangle in design pixels that holds every part of it.
+    QRect SheetRect() const;
+    // Draws the sheet (background, texts, rulers; never the panels) onto a painter whose
+    // coordinates are design pixels: the screen, an image and a printed page all use it.
+    void PaintSheet(QPainter& painter) const;
+    TSheetView* SheetView() const { return m_sheet; }
+
+    // Prints the sheet on one landscape page of printer, titled with the window's caption.
+    // Returns the error message, or an empty text when the page went to the printer.
+    QString PrintSheet(QPrinter& printer);
+
+    // The printer that printer set-up chooses and printing uses, for the whole run.
+    QPrinter& Printer() const { return *m_printer; }
+
+    // Problems are drawn from a generator seeded anew at every draw; a fixed base seed
+    // makes the sequence repeatable (tests, benchmarks).
+    void SetRandomSeed(std::optional<std::uint64_t> seed) { m_fixedSeed = seed; }
+
+    // Hooks for tests and tools: called inside printing, after the page is drawn; and
+    // where an error box would be shown (the default shows the box).
+    void SetOnPrinting(std::function<void()> hook) { m_onPrinting = std::move(hook); }
+    void SetErrorReporter(std::function<void(const QString&)> reporter) {
+        m_reportError = std::move(reporter);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildSheet();
+    void buildButtonRow();
+    void buildSettingsPanel();
+    void connectHandlers();
+    TSheetLabel* addLabel(QPoint topLeft, const QFont& font, const QString& caption);
+    void sheetChanged();
+    void commitTyping();
+    void writeAllSummaryPieces();
+    QString marginPiece() const;
+    QString linePiece() const;
+    QString figurePiece() const;
+    QString boardPiece() const;
+    QString stepPiece() const;
+    QString barColorPiece() const;
+    QString unitPiece() const;
+    QString scaleMinPiece() const;
+    QString scaleMaxPiece() const;
+    QString barMinPiece() const;
+    QString barMaxPiece() const;
+    QString startPiece() const;
+    QString spreadPiece() const;
+    void applyEndsAndMargins(bool withMargins, bool figuresFirst);
+    std::uint64_t nextSeed();
+    void reportError(const QString& message);
+
+    QScrollArea* m_scroll = nullptr;
+    TSheetView* m_sheet = nullptr;
+    std::vector<std::unique_ptr<TSheetLabel>> m_labels;
+    std::unique_ptr<TStringGrid> m_grid;
+    std::unique_ptr<QPrinter> m_printer;
+    TSettingsSummary m_summary;
+    int m_divisionStep = 0;
+    std::optional<std::uint64_t> m_fixedSeed;
+    std::uint64_t m_renewCount = 0;
+    std::function<void()> m_onPrinting;
+    std::function<void(const QString&)> m_reportError;
+};

@@ -1,0 +1,32 @@
+#include "worksheet/sheet_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "worksheet/form_oxtavel.h"
+#include "worksheet/sheet_label.h"
+
+TSheetView::TSheetView(TFormOxtavel* form) : m_form(form) {
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TSheetView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    for (const auto& label : m_form->SheetLabels()) label->Paint(painter);
+}
+
+bool TSheetView::IsBackgroundAt(QPoint pos) const {
+    if (childAt(pos)) return false;
+    for (const auto& label : m_form->SheetLabels())
+        if (label->Visible() && label->Bounds().contains(pos)) return false;
+    return true;
+}
+
+void TSheetView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Controls pass double clicks they do not handle up to us: only the background counts.
+    if (event->button() == Qt::LeftButton && IsBackgroundAt(event->position().toPoint()))
+        m_form->FormDblClick(m_form);
+    event->accept();
+}
