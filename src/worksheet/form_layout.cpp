@@ -132,10 +132,10 @@ TFormOxtavel::TFormOxtavel(QWidget* parent)
     m_scroll->viewport()->installEventFilter(this);
 
     connectHandlers();
+    FormCreate(this);
     // The client area shows the whole sheet; a smaller window scrolls.
     move(kWindowPosition);
     resize(SheetRect().size());
-    FormCreate(this);
 }
 
 TFormOxtavel::~TFormOxtavel() = default;
