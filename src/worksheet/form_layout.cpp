@@ -114,6 +114,8 @@ TFormOxtavel::TFormOxtavel(QWidget* parent)
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setWindowTitle(QStringLiteral("Oxtavel"));
     setFont(windowFont());
+    // Schools print on A4; printer set-up can choose another paper.
+    m_printer->setPageSize(QPageSize(QPageSize::A4));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);

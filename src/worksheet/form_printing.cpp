@@ -31,7 +31,9 @@ QSize FitToPage(QSize image, QSize page) {
 }
 
 QString TFormOxtavel::PrintSheet(QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::NativeFormat) {
+    // Qt turns a printer with no printer behind it into a PDF printer without a file name:
+    // that, too, is printing to the system's printer.
+    if (printer.outputFormat() == QPrinter::NativeFormat || printer.outputFileName().isEmpty()) {
         if (QPrinterInfo::availablePrinterNames().isEmpty()) return kNoDefaultPrinter;
         if (printer.printerName().isEmpty() ||
             !QPrinterInfo::availablePrinterNames().contains(printer.printerName())) {
@@ -39,6 +41,7 @@ QString TFormOxtavel::PrintSheet(QPrinter& printer) {
             if (fallback.isNull()) return kNoDefaultPrinter;
             printer.setPrinterName(fallback.printerName());
         }
+        printer.setOutputFormat(QPrinter::NativeFormat);
     }
     if (!printer.setPageOrientation(QPageLayout::Landscape)) return kNotSupported;
     printer.setDocName(windowTitle());

@@ -1,0 +1,39 @@
+// Printing one sheet to a PDF file: the form's whole print path onto a high-resolution
+// PDF printer. Run by hand:
+//   bench_print --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <QApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "worksheet/app_setup.h"
+#include "worksheet/form_oxtavel.h"
+
+namespace {
+
+void PrintSheetToPdf(benchmark::State& state) {
+    QTemporaryDir dir;
+    TFormOxtavel form;
+    form.SetRandomSeed(1);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(dir.filePath(QStringLiteral("sheet.pdf")));
+    for (auto _ : state) {
+        const QString error = form.PrintSheet(printer);
+        if (!error.isEmpty()) state.SkipWithError(qPrintable(error));
+    }
+}
+BENCHMARK(PrintSheetToPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
