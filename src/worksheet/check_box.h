@@ -19,5 +19,7 @@ public:
     void SetOnClick(TNotifyEvent handler) { m_onClick = std::move(handler); }
 
 private:
+    void fireOnClick();
+
     TNotifyEvent m_onClick;
 };

@@ -14,7 +14,9 @@ class QRadioButton;
 // ItemIndex is the chosen item, -1 for none. The program setting ItemIndex fires OnClick
 // once, at once and inside the call, only when the index changes (it is first limited to
 // -1 .. Count() - 1). A user's click or arrow key on another item chooses it and fires
-// OnClick after ItemIndex holds it; a click on the chosen item fires nothing.
+// OnClick after ItemIndex holds it; a click on the chosen item fires nothing. The arrow keys
+// wrap round at the ends of the column; Tab and the caption's mnemonic enter the group on
+// the chosen item.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
 
@@ -32,11 +34,18 @@ public:
     void SetOnClick(TNotifyEvent handler) { m_onClick = std::move(handler); }
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void layoutItems();
     void userChose(int index);
+    void showChosen(int index);
+    void updateTabStops();
+    void moveChoice(int from, int step);
+    void fireOnClick();
 
     QButtonGroup* m_group = nullptr;
     std::vector<QRadioButton*> m_buttons;

@@ -52,6 +52,7 @@ protected:
 
 private:
     int clamp(long long v) const;
+    void showCommittedText();
 
     int m_minValue = 0;
     int m_maxValue = 100;
