@@ -119,6 +119,7 @@ TFormOxtavel::TFormOxtavel(QWidget* parent)
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // the sheet is no Tab stop of its own
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_sheet = new TSheetView(this);
