@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTranslator>
 
 #include "ruler/fonts.h"
+#include "worksheet/sheet_style.h"
 
 void SetUpApplication(QApplication& app) {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new TSheetStyle);
     QApplication::setPalette(QApplication::style()->standardPalette());
     RegisterFontSubstitutes();
     auto* translator = new QTranslator(&app);

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -95,13 +96,48 @@ void TFormOxtavel::ButtonRadioGroupStartCloseClick(QObject*) {
     GroupBoxStart->hide();
 }
 
+namespace {
+// What the print dialog may change on the printer.
+struct PrinterChoice {
+    explicit PrinterChoice(const QPrinter& p)
+        : format(p.outputFormat()), name(p.printerName()), fileName(p.outputFileName()),
+          layout(p.pageLayout()), colorMode(p.colorMode()), duplex(p.duplex()),
+          copies(p.copyCount()), collate(p.collateCopies()), order(p.pageOrder()) {}
+
+    void restore(QPrinter& p) const {
+        p.setOutputFormat(QPrinter::NativeFormat);
+        p.setPrinterName(name);
+        p.setOutputFormat(format);
+        p.setOutputFileName(fileName);
+        p.setColorMode(colorMode);
+        p.setDuplex(duplex);
+        p.setCopyCount(copies);
+        p.setCollateCopies(collate);
+        p.setPageOrder(order);
+        p.setPageLayout(layout);
+    }
+
+    QPrinter::OutputFormat format;
+    QString name;
+    QString fileName;
+    QPageLayout layout;
+    QPrinter::ColorMode colorMode;
+    QPrinter::DuplexMode duplex;
+    int copies;
+    bool collate;
+    QPrinter::PageOrder order;
+};
+}  // namespace
+
 void TFormOxtavel::ButtonPrinterSetupClick(QObject*) {
     // Accepting keeps the chosen printer, paper and orientation for the run; cancelling
-    // changes nothing. Nothing is printed here.
+    // changes nothing. Nothing is printed here. Qt's dialog writes to the printer as it
+    // opens, so a cancel puts the previous choice back.
+    const PrinterChoice before(*m_printer);
     QPrintDialog dialog(m_printer.get(), this);
     dialog.setWindowTitle(QStringLiteral("プリンタの設定"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted) before.restore(*m_printer);
 }
 
 bool TFormOxtavel::eventFilter(QObject* watched, QEvent* event) {

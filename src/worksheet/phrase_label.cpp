@@ -6,7 +6,7 @@
 
 namespace {
 // Pixels between the field's right edge and the words after it.
-constexpr int kTailGap = 3;
+constexpr int kTailGap = 2;
 // Pixels kept clear of the parent's right edge (its frame).
 constexpr int kParentFrame = 3;
 
