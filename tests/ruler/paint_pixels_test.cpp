@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPalette>
 #include <QRegion>
 #include <QString>
+#include <QWidget>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -122,6 +124,27 @@ TEST_F(BoardTest, BoardColourFillsTheBoard) {
     ExpectColumn(image, 2, {{17, 93, kBlue}});
     // Column 828 is the right edge line, drawn over the fill.
     EXPECT_EQ(Bounds(image, image.rect(), Is(kBlue)), QRect(QPoint(2, 17), QPoint(827, 93)));
+}
+
+// What the board leaves uncovered shows the control's background: its own Color, or the
+// parent's window colour while ParentColor is true.
+TEST(BackgroundTest, OwnColourWithoutParent) {
+    TMeasure ruler;
+    EXPECT_EQ(RenderRuler(ruler).pixel(0, 0), BackgroundRgb());
+    ruler.SetColor(clRed);
+    EXPECT_FALSE(ruler.ParentColor());
+    EXPECT_EQ(RenderRuler(ruler).pixel(0, 0), kRed);
+}
+
+TEST(BackgroundTest, ParentColourWhileParentColorIsSet) {
+    QWidget parent;
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
+    parent.setPalette(palette);
+    auto* ruler = new TMeasure(&parent);
+    const QImage image = RenderRuler(*ruler);
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(image.pixel(829, 99), qRgb(0x12, 0x34, 0x56));
 }
 
 // Ticks -------------------------------------------------------------------------------
@@ -331,6 +354,19 @@ TEST(BarPixelsTest, DefaultBarIsBlack) {
     const QImage image = RenderRuler(ruler);
     EXPECT_EQ(Bounds(image, QRect(0, 0, 830, 15), Is(kBlack)),
               QRect(QPoint(15, 5), QPoint(415, 14)));
+}
+
+TEST(BarPixelsTest, DrawnOverTheWideTopEdgeLine) {
+    // A 6-pixel edge line centred on row 15 reaches up into the bar's rows 12 .. 14.
+    TMeasure ruler;
+    ruler.SetTypeCharacterCM(TTypeCharacterCM::cmNone);
+    ruler.SetWidthOutline(6);
+    ruler.SetBarColor(clBlue);
+    const QImage image = RenderRuler(ruler);
+    EXPECT_EQ(CountPixels(image, QRect(QPoint(15, 5), QPoint(415, 14)), Is(kBlue)), 401 * 10);
+    // Right of the bar, the edge line shows in those rows.
+    EXPECT_EQ(CountPixels(image, QRect(416, 12, 1, 3), Is(kBlack)), 3);
+    EXPECT_EQ(image.pixel(416, 11), BackgroundRgb());
 }
 
 // Unit caption ------------------------------------------------------------------------
