@@ -2,6 +2,7 @@
 // range, start point and spread. Values are whole millimetres. Handlers read every value
 // anew at each step, because a correcting write runs the written field's handler to
 // completion before the outer handler goes on.
+#include <algorithm>
 #include <cmath>
 
 #include "ruler/measure.h"
@@ -89,11 +90,15 @@ void TFormOxtavel::SpinEditMMMinChange(QObject* sender) {
         SpinEditMMMin->SetValue(SpinEditMMMin->MaxValue());
     if (SpinEditMMMin->Value() < SpinEditMeasureMin->Value())
         SpinEditMMMin->SetValue(SpinEditMeasureMin->Value());
-    // Keep the longest bar at least one step longer, but never by undoing the scale-minimum
-    // correction above: the two would otherwise correct each other for ever.
+    // Keep the longest bar at least one step longer. A step down that passes the scale
+    // minimum is raised back to it by the nested run; only when the longest bar is less than a
+    // step above a scale minimum that the step down can pass would the two corrections undo
+    // each other for ever, and then the scale minimum's correction stands.
     const int value = SpinEditMMMin->Value();
-    if ((SpinEditMMMax->Value() - value) / double(m_divisionStep) < 1 &&
-        value - m_divisionStep >= SpinEditMeasureMin->Value())
+    const int scaleMin = SpinEditMeasureMin->Value();
+    const bool endless = scaleMin > SpinEditMMMin->MinValue() &&
+                         (SpinEditMMMax->Value() - scaleMin) / double(m_divisionStep) < 1;
+    if ((SpinEditMMMax->Value() - value) / double(m_divisionStep) < 1 && !endless)
         SpinEditMMMin->SetValue(value - m_divisionStep);
     m_summary.BarMinText = barMinPiece();
     ReDisplay(sender);
@@ -105,12 +110,21 @@ void TFormOxtavel::SpinEditMMMaxChange(QObject* sender) {
         SpinEditMMMax->SetValue(SpinEditMMMax->MaxValue());
     if (SpinEditMMMax->Value() > SpinEditMeasureMax->Value())
         SpinEditMMMax->SetValue(SpinEditMeasureMax->Value());
-    // The mirror image: never raise it past the limits just enforced.
+    // Only reachable while equal limits switch the field's clamping off (the scale maximum at
+    // 0): a typed value below them would otherwise be raised a step at a time.
+    if (SpinEditMMMax->Value() < SpinEditMMMax->MinValue())
+        SpinEditMMMax->SetValue(SpinEditMMMax->MinValue());
+    // The mirror image. A step up that passes the field's maximum is limited to it and stays;
+    // only when the ceiling is less than a step above the shortest bar and the write is not
+    // limited to that ceiling would the corrections undo each other for ever.
     const int value = SpinEditMMMax->Value();
-    const int raised = value + m_divisionStep;
-    if ((value - SpinEditMMMin->Value()) / double(m_divisionStep) < 1 &&
-        raised <= SpinEditMMMax->MaxValue() && raised <= SpinEditMeasureMax->Value())
-        SpinEditMMMax->SetValue(raised);
+    const int ceiling = std::min(SpinEditMMMax->MaxValue(), SpinEditMeasureMax->Value());
+    const bool limitedToCeiling = SpinEditMMMax->MinValue() != SpinEditMMMax->MaxValue() &&
+                                  ceiling == SpinEditMMMax->MaxValue();
+    const bool endless =
+        (ceiling - SpinEditMMMin->Value()) / double(m_divisionStep) < 1 && !limitedToCeiling;
+    if ((value - SpinEditMMMin->Value()) / double(m_divisionStep) < 1 && !endless)
+        SpinEditMMMax->SetValue(value + m_divisionStep);
     m_summary.BarMaxText = barMaxPiece();
     ReDisplay(sender);
     Renew(sender);
