@@ -27,28 +27,36 @@ void TSheetLabel::SetWrapWidth(int width) {
 }
 
 void TSheetLabel::changed() {
+    m_layout.reset();
     if (m_onChanged) m_onChanged();
 }
 
-QStringList TSheetLabel::lines() const {
+QStringList TSheetLabel::wrap() const {
     const QFontMetricsF metrics(m_font);
     if (m_wrapWidth <= 0 || metrics.horizontalAdvance(m_caption) <= m_wrapWidth)
         return {m_caption};
     QStringList result;
     QString rest = m_caption;
     while (!rest.isEmpty() && metrics.horizontalAdvance(rest) > m_wrapWidth) {
-        // The longest head that fits, preferably ending just after a comma (and its space).
-        int fit = 0;
-        while (fit < rest.size() && metrics.horizontalAdvance(rest.left(fit + 1)) <= m_wrapWidth)
-            ++fit;
-        int cut = fit;
-        for (int i = fit; i > 0; --i) {
+        // The longest head that fits (widths grow with length, so halve the search), then
+        // back to just after the last comma in it, with the separator's space.
+        int fits = 0;
+        int tooLong = int(rest.size());
+        while (tooLong - fits > 1) {
+            const int mid = (fits + tooLong) / 2;
+            if (metrics.horizontalAdvance(rest.left(mid)) <= m_wrapWidth)
+                fits = mid;
+            else
+                tooLong = mid;
+        }
+        int cut = fits;
+        for (int i = fits; i > 0; --i) {
             if (rest.at(i - 1) == u',' || rest.at(i - 1) == u'、') {
                 cut = i;
                 break;
             }
         }
-        while (cut < rest.size() && rest.at(cut) == u' ') ++cut;  // the separator's space
+        while (cut < rest.size() && rest.at(cut) == u' ') ++cut;
         if (cut == 0) cut = 1;
         result << rest.left(cut);
         rest = rest.mid(cut);
@@ -57,16 +65,23 @@ QStringList TSheetLabel::lines() const {
     return result;
 }
 
-int TSheetLabel::Width() const {
-    const QFontMetricsF metrics(m_font);
-    qreal widest = 0;
-    for (const QString& line : lines()) widest = std::max(widest, metrics.horizontalAdvance(line));
-    return int(std::ceil(widest));
+const TSheetLabel::Layout& TSheetLabel::layout() const {
+    if (!m_layout) {
+        Layout l;
+        l.lines = wrap();
+        const QFontMetricsF metrics(m_font);
+        qreal widest = 0;
+        for (const QString& line : l.lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+        l.width = int(std::ceil(widest));
+        l.height = int(std::ceil(metrics.height())) * int(l.lines.size());
+        m_layout = std::move(l);
+    }
+    return *m_layout;
 }
 
-int TSheetLabel::Height() const {
-    return int(std::ceil(QFontMetricsF(m_font).height())) * LineCount();
-}
+int TSheetLabel::LineCount() const { return int(layout().lines.size()); }
+int TSheetLabel::Width() const { return layout().width; }
+int TSheetLabel::Height() const { return layout().height; }
 
 void TSheetLabel::Paint(QPainter& painter) const {
     if (!m_visible) return;
@@ -74,7 +89,7 @@ void TSheetLabel::Paint(QPainter& painter) const {
     const QFontMetricsF metrics(m_font);
     const int lineHeight = int(std::ceil(metrics.height()));
     int y = Top();
-    for (const QString& line : lines()) {
+    for (const QString& line : layout().lines) {
         painter.drawText(QPointF(Left(), y + metrics.ascent()), line);
         y += lineHeight;
     }

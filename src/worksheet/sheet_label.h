@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -34,7 +35,7 @@ public:
     // At most this wide: a longer caption continues on further lines below the first,
     // broken after a comma where it can be. 0 means one line, however long.
     void SetWrapWidth(int width);
-    int LineCount() const { return int(lines().size()); }
+    int LineCount() const;
 
     void Paint(QPainter& painter) const;
 
@@ -42,7 +43,14 @@ public:
     void SetOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
 
 private:
-    QStringList lines() const;
+    // The caption broken into lines, and its size; worked out once per caption.
+    struct Layout {
+        QStringList lines;
+        int width = 0;
+        int height = 0;
+    };
+    const Layout& layout() const;
+    QStringList wrap() const;
     void changed();
 
     QPoint m_topLeft;
@@ -51,4 +59,5 @@ private:
     bool m_visible = true;
     int m_wrapWidth = 0;
     std::function<void()> m_onChanged;
+    mutable std::optional<Layout> m_layout;
 };

@@ -1,6 +1,7 @@
 #include "worksheet/spin_edit.h"
 
 #include <QLineEdit>
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -69,7 +70,10 @@ void TSpinEdit::Commit() {
     // or a focus change inside it, finds nothing left to commit; the write then shows its own
     // text if it changes anything.
     showCommittedText();
-    SetValue(parseInteger(typed).value_or(m_minValue));
+    // What the user typed always ends within the field's limits, even while equal limits
+    // switch off the clamping of the program's own writes.
+    const int typedValue = parseInteger(typed).value_or(m_minValue);
+    SetValue(m_minValue <= m_maxValue ? std::clamp(typedValue, m_minValue, m_maxValue) : typedValue);
 }
 
 void TSpinEdit::stepBy(int steps) {

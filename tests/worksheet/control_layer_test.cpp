@@ -704,13 +704,14 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(CommitBy::EnterKey, CommitBy::FocusLeaves, CommitBy::CommitCall)),
     typedRowName);
 
-TEST_F(SpinEditWindow, EqualLimitsCommitATypedNumberUnclamped) {
-    m_spin->SetMinValue(0);
-    m_spin->SetMaxValue(0);
+TEST_F(SpinEditWindow, EqualLimitsStillClampWhatIsTyped) {
+    // Equal limits switch off the clamping of program writes, not of typed input.
+    m_spin->SetMinValue(5);
+    m_spin->SetMaxValue(5);
     type(QStringLiteral("99999999999"));
     QTest::keyClick(m_spin, Qt::Key_Return);
-    EXPECT_EQ(m_spin->Value(), INT_MAX);
-    EXPECT_EQ(m_seen, std::vector<int>{INT_MAX});
+    EXPECT_EQ(m_spin->Value(), 5);
+    EXPECT_EQ(m_seen, std::vector<int>{5});
 }
 
 TEST_F(SpinEditWindow, HandlerCorrectingTheCommittedValueIsShown) {
