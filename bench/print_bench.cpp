@@ -1,12 +1,10 @@
 // Printing one sheet to a PDF file: the form's whole print path onto a high-resolution
 // PDF printer. Run by hand:
 //   bench_print --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include <QApplication>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "worksheet/app_setup.h"
 #include "worksheet/form_oxtavel.h"
 
 namespace {
@@ -27,13 +25,3 @@ void PrintSheetToPdf(benchmark::State& state) {
 BENCHMARK(PrintSheetToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetUpApplication(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

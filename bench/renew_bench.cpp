@@ -2,14 +2,10 @@
 // sheet (texts and all six rulers) into an image, and a change of step, whose corrections of
 // the length range draw three sets in all. Run by hand and read the medians, e.g.
 //   bench_renew --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleFactory>
 #include <benchmark/benchmark.h>
 
-#include "ruler/fonts.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/radio_group.h"
 #include "worksheet/spin_edit.h"
@@ -63,17 +59,3 @@ void BM_StepChangeAndRepaint(benchmark::State& state) {
 BENCHMARK(BM_StepChangeAndRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(QApplication::style()->standardPalette());
-    RegisterFontSubstitutes();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

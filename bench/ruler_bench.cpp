@@ -1,12 +1,8 @@
 // Paint timings of one ruler into an image the size of the control, at 1x.
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleFactory>
 #include <benchmark/benchmark.h>
 
-#include "ruler/fonts.h"
 #include "ruler/measure.h"
 
 namespace {
@@ -51,17 +47,3 @@ void BM_PaintSigns(benchmark::State& state) {
 BENCHMARK(BM_PaintSigns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(QApplication::style()->standardPalette());
-    RegisterFontSubstitutes();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

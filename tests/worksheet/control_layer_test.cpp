@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "widget_points.h"
 #include "worksheet/check_box.h"
 #include "worksheet/radio_group.h"
 #include "worksheet/spin_edit.h"
@@ -50,23 +51,6 @@ private:
     QWidget m_window;
     QPushButton* m_other;
 };
-
-QPoint indicatorCenter(QAbstractButton* button, QStyle::SubElement element) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    return button->style()->subElementRect(element, &option, button).center();
-}
-
-QPoint spinButtonCenter(TSpinEdit* spin, QStyle::SubControl control) {
-    QStyleOptionSpinBox option;
-    option.initFrom(spin);
-    option.subControls = QStyle::SC_All;
-    option.buttonSymbols = spin->buttonSymbols();
-    option.frame = spin->hasFrame();
-    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-    return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, control, spin).center();
-}
 
 std::vector<int> checkedButtons(const TRadioGroup& group) {
     std::vector<int> checked;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "settings_support.h"
+#include "widget_points.h"
 #include "worksheet/sheet_view.h"
 
 namespace {
@@ -23,23 +24,6 @@ using settings_test::RulerLook;
 
 constexpr int kActions = 3000;
 constexpr unsigned kActionSeed = 20240607;
-
-QPoint indicatorCenter(QAbstractButton* button, QStyle::SubElement element) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    return button->style()->subElementRect(element, &option, button).center();
-}
-
-QPoint spinButtonCenter(TSpinEdit* spin, QStyle::SubControl control) {
-    QStyleOptionSpinBox option;
-    option.initFrom(spin);
-    option.subControls = QStyle::SC_All;
-    option.buttonSymbols = spin->buttonSymbols();
-    option.frame = spin->hasFrame();
-    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-    return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, control, spin).center();
-}
 
 class RandomUse : public testing::Test {
 protected:
