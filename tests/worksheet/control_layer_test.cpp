@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "widget_points.h"
+#include "named_rows.h"
 #include "worksheet/check_box.h"
 #include "worksheet/radio_group.h"
 #include "worksheet/spin_edit.h"
@@ -62,20 +63,6 @@ std::vector<int> checkedButtons(const TRadioGroup& group) {
 
 std::vector<int> onlyIndex(int index) {
     return index < 0 ? std::vector<int>{} : std::vector<int>{index};
-}
-
-template <typename Row>
-std::string rowName(const testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
-
-// A failing row is reported by its name rather than as a dump of its bytes.
-template <typename Row>
-requires requires(const Row& row) {
-    row.name;
-}
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
 }
 
 // ---------------------------------------------------------------------------------------------

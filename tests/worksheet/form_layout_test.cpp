@@ -44,6 +44,7 @@
 
 #include "ruler/fonts.h"
 #include "ruler/measure.h"
+#include "named_rows.h"
 #include "worksheet/check_box.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/phrase_label.h"
@@ -53,20 +54,6 @@
 #include "worksheet/spin_edit.h"
 
 namespace {
-
-template <typename Row>
-std::string rowName(const testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
-
-// Rows print as their names in failure reports.
-template <typename Row>
-requires requires(const Row& r) {
-    r.name;
-}
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
-}
 
 // A button pressed by its mnemonic clicks 100 ms later; a modal dialog needs a moment to open.
 constexpr int kEventTimeoutMs = 5000;

@@ -1,0 +1,21 @@
+#pragma once
+
+// Parameterised tests whose rows carry a `name`: the row's name is the test's name, and a
+// failing row is reported by its name rather than as a dump of its bytes.
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+
+template <typename Row>
+std::string rowName(const testing::TestParamInfo<Row>& info) {
+    return info.param.name;
+}
+
+template <typename Row>
+requires requires(const Row& row) {
+    row.name;
+}
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
