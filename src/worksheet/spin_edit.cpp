@@ -70,9 +70,14 @@ void TSpinEdit::Commit() {
     // or a focus change inside it, finds nothing left to commit; the write then shows its own
     // text if it changes anything.
     showCommittedText();
+    // A typing slip that is no whole number ("150.", "1.5", a lone sign) is not taken: the
+    // committed value stands and nothing fires. A cleared field reads as the minimum.
+    const std::optional<int> number =
+        typed.isEmpty() ? std::optional<int>(m_minValue) : parseInteger(typed);
+    if (!number) return;
     // What the user typed always ends within the field's limits, even while equal limits
     // switch off the clamping of the program's own writes.
-    const int typedValue = parseInteger(typed).value_or(m_minValue);
+    const int typedValue = *number;
     SetValue(m_minValue <= m_maxValue ? std::clamp(typedValue, m_minValue, m_maxValue) : typedValue);
 }
 

@@ -17,9 +17,10 @@
 // - The up and down buttons, the Up and Down keys and the wheel write Value() +/- Increment
 //   through SetValue, at once.
 // - Typing changes only the field's display. The typed text is committed on Enter, when the
-//   focus leaves the field, or by Commit(): it is read (empty or non-numeric as MinValue),
-//   clamped into the limits and written through SetValue. Typing admits digits, the signs
-//   and the decimal separator.
+//   focus leaves the field, or by Commit(): it is read (empty as MinValue), clamped into
+//   the limits and written through SetValue. Text that is no whole number ("150.", "1.5",
+//   a lone sign) is dropped: the field shows its committed text again and nothing runs.
+//   Typing admits digits, the signs and the decimal separator.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
 

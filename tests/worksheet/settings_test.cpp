@@ -647,8 +647,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Empty reads as 0, less than a step above the shortest 0: raised to 2.
         TypedRow{"ClearedLongestBarBecomesOneStep", &TFormOxtavel::SpinEditMMMax, "", 2,
                  &TSettingsSummary::BarMaxText, QStringLiteral("棒の長さの最大値:2, ")},
-        TypedRow{"LoneMinusInTheLongestBarBecomesOneStep", &TFormOxtavel::SpinEditMMMax, "-", 2,
-                 &TSettingsSummary::BarMaxText, QStringLiteral("棒の長さの最大値:2, ")},
+        // No whole number: the slip is dropped and the committed value stands.
+        TypedRow{"LoneMinusInTheLongestBarIsDropped", &TFormOxtavel::SpinEditMMMax, "-", 200,
+                 &TSettingsSummary::BarMaxText, QStringLiteral("棒の長さの最大値:200, ")},
+        TypedRow{"TrailingPointInTheScaleMaximumIsDropped", &TFormOxtavel::SpinEditMeasureMax,
+                 "150.", 200, &TSettingsSummary::ScaleMaxText, QStringLiteral("～200mm, ")},
         // 250 is limited to 200, then lowered a step below the longest bar.
         TypedRow{"Shortest250Becomes198", &TFormOxtavel::SpinEditMMMin, "250", 198,
                  &TSettingsSummary::BarMinText, QStringLiteral("最小値:198, ")},
@@ -658,7 +661,7 @@ INSTANTIATE_TEST_SUITE_P(
                  200, &TSettingsSummary::ScaleMinText, QStringLiteral("目盛の範囲:200")},
         TypedRow{"NegativeSpreadIsLimitedToZero", &TFormOxtavel::SpinEditWidth, "-5", 0,
                  &TSettingsSummary::SpreadText, QStringLiteral("±0mm,")},
-        TypedRow{"DecimalStartReadsAsZero", &TFormOxtavel::SpinEditStandard, "1.5", 0,
+        TypedRow{"DecimalStartIsDropped", &TFormOxtavel::SpinEditStandard, "1.5", 0,
                  &TSettingsSummary::StartText, QStringLiteral("棒の始点:0")},
         TypedRow{"LettersAreRefusedWhileTyping", &TFormOxtavel::SpinEditStandard, "a4b2", 42,
                  &TSettingsSummary::StartText, QStringLiteral("棒の始点:42")}),
