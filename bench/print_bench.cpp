@@ -1,9 +1,9 @@
 // Printing one sheet to a PDF file: the form's whole print path onto a high-resolution
 // PDF printer. Run by hand:
 //   bench_print --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include "worksheet/form_oxtavel.h"
 

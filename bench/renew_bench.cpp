@@ -2,13 +2,13 @@
 // sheet (texts and all six rulers) into an image, and a change of step, whose corrections of
 // the length range draw three sets in all. Run by hand and read the medians, e.g.
 //   bench_renew --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
+#include "controls/radio_group.h"
+#include "controls/spin_edit.h"
 #include "worksheet/form_oxtavel.h"
-#include "worksheet/radio_group.h"
-#include "worksheet/spin_edit.h"
 
 namespace {
 

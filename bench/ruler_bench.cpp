@@ -1,7 +1,9 @@
 // Paint timings of one ruler into an image the size of the control, at 1x.
+#include <benchmark/benchmark.h>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <limits>
 
 #include "ruler/measure.h"
 
@@ -45,5 +47,16 @@ void BM_PaintSigns(benchmark::State& state) {
     paintLoop(state, ruler);
 }
 BENCHMARK(BM_PaintSigns)->Unit(benchmark::kMicrosecond);
+
+// A scale over the whole 32-bit range: millions of millimetres share each pixel column, so
+// the cost shows whether painting follows the ruler's width or the scale's length.
+void BM_PaintWholeRange(benchmark::State& state) {
+    TMeasure ruler;
+    configureSheetRuler(ruler);
+    ruler.SetScaleMin(std::numeric_limits<std::int32_t>::min());
+    ruler.SetScaleMax(std::numeric_limits<std::int32_t>::max());
+    paintLoop(state, ruler);
+}
+BENCHMARK(BM_PaintWholeRange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

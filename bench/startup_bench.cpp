@@ -8,14 +8,14 @@
 //
 // For comparison, building the window in-process (offscreen, no process start, no display)
 // is timed as well.
+#include <benchmark/benchmark.h>
+#include <sys/prctl.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStyleFactory>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <sys/prctl.h>
 
 #include <csignal>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Google Benchmark on a QApplication on the offscreen platform. The ruler's benchmarks get
 // the Fusion palette and the font substitutions; the worksheet's the program's whole set-up.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
-#include <benchmark/benchmark.h>
 
 #include "ruler/fonts.h"
 #ifdef OXTAVEL_WORKSHEET_SETUP

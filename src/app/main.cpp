@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPrinter>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "worksheet/app_setup.h"
 #include "worksheet/form_oxtavel.h"
@@ -17,16 +20,59 @@ namespace {
 
 const char* const kDefaultPdf = "worksheet.pdf";
 
+// Exit codes: 1 when the sheet could not be made or written, 2 for a wrong command line.
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
 bool hasDisplay() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-bool wantsPdf(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]).startsWith("--pdf")) return true;
-    return false;
+// The display Qt is about to open, for the one line that says it could not.
+QString displayName() {
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        (qEnvironmentVariableIsEmpty("DISPLAY") ||
+         qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("wayland"))))
+        return qEnvironmentVariable("WAYLAND_DISPLAY");
+    return qEnvironmentVariable("DISPLAY");
 }
+
+// While the window system comes up, Qt's messages are held back: if it cannot, Qt aborts
+// with a page about platform plugins; one plain line says what happened instead.
+struct StartupMessages {
+    static inline bool holding = false;
+    static inline QtMessageHandler previous = nullptr;
+    static inline std::vector<std::pair<QtMsgType, QString>> held;
+
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!holding) {
+            previous(type, context, text);
+            return;
+        }
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr,
+                         "oxtavel: cannot open the display \"%s\"; without a display, "
+                         "\"oxtavel --pdf FILE\" writes the worksheet to a PDF file\n",
+                         qPrintable(displayName()));
+            std::fflush(stderr);
+            std::_Exit(kExitFailure);
+        }
+        held.emplace_back(type, text);
+    }
+
+    static void begin() {
+        holding = true;
+        previous = qInstallMessageHandler(&StartupMessages::handle);
+    }
+
+    // The window system is up: what was held back is said after all.
+    static void end() {
+        holding = false;
+        for (const auto& [type, text] : held) previous(type, QMessageLogContext(), text);
+        held.clear();
+    }
+};
 
 // Quits once the sheet has been painted for the first time (start-up timing).
 class QuitAfterFirstPaint : public QObject {
@@ -35,64 +81,85 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return QObject::eventFilter(watched, event);
     }
 };
 
-int writePdf(TFormOxtavel& form, const QString& fileName) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    const QString error = form.PrintSheet(printer);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "oxtavel: %s\n", qPrintable(error));
-        return 1;
+int usageError(const QString& message) {
+    std::fprintf(stderr, "oxtavel: %s\nTry \"oxtavel --help\" for more information.\n",
+                 qPrintable(message));
+    return kExitUsage;
+}
+
+int writePdf(const TFormOxtavel& form, const QString& fileName) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    const TPdfResult result = form.WritePdf(fileName);
+    if (!result.written()) {
+        std::fprintf(stderr, "oxtavel: cannot write %s: %s\n", qPrintable(shown),
+                     qPrintable(result.reason));
+        return kExitFailure;
     }
-    std::printf("Worksheet written to %s\n",
-                qPrintable(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath())));
+    std::printf("Worksheet written to %s\n", qPrintable(shown));
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Without a window system the sheet is still made, off-screen, and written to a file.
-    const bool headless = wantsPdf(argc, argv) || !hasDisplay();
-    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Oxtavel"));
-    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Makes printable length-measurement worksheets. With no option it opens the worksheet\n"
-        "window; without a display it writes the worksheet to %1 instead.")
-                                         .arg(QLatin1String(kDefaultPdf)));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Makes printable length-measurement worksheets. With no option it opens the worksheet\n"
+            "window; without a display it writes the worksheet to %1 instead.")
+            .arg(QLatin1String(kDefaultPdf)));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption pdfOption(
         QStringLiteral("pdf"),
         QStringLiteral("Write one sheet with the default settings to <file> as a landscape PDF "
-                       "page, and quit."),
+                       "page, and quit. Nothing is printed."),
         QStringLiteral("file"));
     parser.addOption(pdfOption);
-    parser.process(app);
+
+    if (!parser.parse(arguments)) return usageError(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument \"%1\"")
+                              .arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(pdfOption) && parser.value(pdfOption).isEmpty())
+        return usageError(QStringLiteral("--pdf needs a file name"));
+
+    const bool asksOnly = parser.isSet(helpOption) || parser.isSet(versionOption);
+    const bool window = !asksOnly && !parser.isSet(pdfOption) && hasDisplay();
+    // Without a window system the sheet is still made, off-screen, and written to a file.
+    if (!window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    StartupMessages::begin();
+    QApplication app(argc, argv);
+    StartupMessages::end();
+    QApplication::setApplicationName(QStringLiteral("Oxtavel"));
+    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    if (parser.isSet(helpOption)) parser.showHelp(0);
+    if (parser.isSet(versionOption)) parser.showVersion();
 
     SetUpApplication(app);
     TFormOxtavel form;
 
-    if (parser.isSet(pdfOption) || !hasDisplay())
+    if (!window)
         return writePdf(form, parser.isSet(pdfOption) ? parser.value(pdfOption)
                                                       : QString::fromLatin1(kDefaultPdf));
 
     form.SetErrorReporter([&form](const QString& message) {
         std::fprintf(stderr, "oxtavel: %s\n", qPrintable(message));
         QMessageBox::critical(&form, form.windowTitle(), message);
+    });
+    form.SetNoticeReporter([&form](const QString& message) {
+        std::fprintf(stderr, "oxtavel: %s\n", qPrintable(message));
+        QMessageBox::information(&form, form.windowTitle(), message);
     });
     if (qEnvironmentVariableIntValue("OXTAVEL_QUIT_AFTER_FIRST_PAINT") == 1)
         form.SheetView()->installEventFilter(new QuitAfterFirstPaint(&form));

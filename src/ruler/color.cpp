@@ -18,15 +18,23 @@ enum SystemColorIndex : std::uint8_t {
 
 QPalette::ColorRole roleFor(std::uint8_t index) {
     switch (index) {
-        case kWindow: return QPalette::Base;
-        case kHighlight: return QPalette::Highlight;
-        case kHighlightText: return QPalette::HighlightedText;
-        case kBtnFace: return QPalette::Button;
-        case kBtnShadow: return QPalette::Mid;
-        case kGrayText: return QPalette::PlaceholderText;
-        case kBtnText: return QPalette::ButtonText;
+        case kWindow:
+            return QPalette::Base;
+        case kHighlight:
+            return QPalette::Highlight;
+        case kHighlightText:
+            return QPalette::HighlightedText;
+        case kBtnFace:
+            return QPalette::Button;
+        case kBtnShadow:
+            return QPalette::Mid;
+        case kGrayText:
+            return QPalette::PlaceholderText;
+        case kBtnText:
+            return QPalette::ButtonText;
         case kWindowText:
-        default: return QPalette::Text;
+        default:
+            return QPalette::Text;
     }
 }
 

@@ -19,7 +19,9 @@ inline constexpr TColor clWindow = 0x80000005;
 inline constexpr TColor clWindowText = 0x80000008;
 inline constexpr TColor clBtnFace = 0x8000000F;
 
-constexpr bool IsSystemColor(TColor c) { return (c & 0x80000000u) != 0; }
+constexpr bool IsSystemColor(TColor c) {
+    return (c & 0x80000000u) != 0;
+}
 
 // Resolves a colour for drawing; system colours come from the palette.
 QColor ResolveColor(TColor c, const QPalette& palette);

@@ -1,18 +1,31 @@
 #include "ruler/geometry.h"
 
+#include <cmath>
+
 std::int32_t RoundToPixel(long double x) {
     // Coordinates beyond the 32-bit range only occur for absurd property values;
-    // saturate them instead of overflowing the conversion.
+    // saturate them instead of overflowing the conversion. A zero-length scale gives NaN.
+    if (std::isnan(x)) return 0;
     if (x >= 2147483647.0L) return INT32_MAX;
     if (x <= -2147483648.0L) return INT32_MIN;
     return x >= 0 ? std::int32_t(x + 0.5L) : std::int32_t(x - 0.5L);
 }
 
 long double ScaleToX(const ScaleMapping& m, std::int32_t pos) {
+    // Both factors are whole numbers below 2^34; long double's 64-bit mantissa holds their
+    // product exactly wherever it fits 64 bits, and no value can overflow.
     const std::int64_t span = std::int64_t(m.width) - m.marginLeft - m.marginRight;
-    const std::int64_t n = span * (std::int64_t(pos) - m.scaleMin);
+    const long double n =
+        static_cast<long double>(span) * static_cast<long double>(std::int64_t(pos) - m.scaleMin);
     const std::int64_t d = std::int64_t(m.scaleMax) - m.scaleMin;
-    return static_cast<long double>(n) / static_cast<long double>(d) + m.marginLeft;
+    return n / static_cast<long double>(d) + m.marginLeft;
+}
+
+long double XToScale(const ScaleMapping& m, long double x) {
+    const std::int64_t span = std::int64_t(m.width) - m.marginLeft - m.marginRight;
+    const std::int64_t d = std::int64_t(m.scaleMax) - m.scaleMin;
+    return (x - m.marginLeft) * static_cast<long double>(d) / static_cast<long double>(span) +
+           m.scaleMin;
 }
 
 std::int32_t TickX(const ScaleMapping& m, std::int32_t pos, int penWidth) {
@@ -58,4 +71,6 @@ int FigureFontSize(std::int32_t pos, int f) {
     return size;
 }
 
-int PointsToPixels(int points) { return RoundToPixel(points * 96 / 72.0L); }
+int PointsToPixels(int points) {
+    return RoundToPixel(points * 96 / 72.0L);
+}

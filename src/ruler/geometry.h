@@ -30,6 +30,10 @@ struct ScaleMapping {
 // width - right margin. The product is taken in 64 bits.
 long double ScaleToX(const ScaleMapping& m, std::int32_t pos);
 
+// Unrounded scale position (millimetres) at x (pixels): the inverse of ScaleToX. Infinite
+// or NaN when the width leaves no span between the margins.
+long double XToScale(const ScaleMapping& m, long double x);
+
 // Column of a tick line of the given pen width at a scale position.
 std::int32_t TickX(const ScaleMapping& m, std::int32_t pos, int penWidth);
 

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "ruler/bar_rules.h"
+
 namespace {
 constexpr int kDefaultWidth = 830;   // pixels
 constexpr int kDefaultHeight = 100;  // pixels
@@ -41,21 +43,19 @@ void TMeasure::SetParentColor(bool v) {
 void TMeasure::SetBarLength(std::int32_t v) {
     // The value written is compared before it is clamped.
     if (v == m_BarLength) return;
-    if (v > m_ScaleMax) v = m_ScaleMax;
-    if (v < m_ScaleMin) v = m_ScaleMin;
-    m_BarLength = v;
+    m_BarLength = ClampBarLength(v, m_ScaleMin, m_ScaleMax);
     changed();
 }
 
 void TMeasure::SetBarStartPoint(std::int32_t v) {
     if (v == m_BarStartPoint) return;
-    if (v > m_ScaleMax) v = m_ScaleMax - 1;
-    if (v < m_ScaleMin) v = m_ScaleMin;
-    m_BarStartPoint = v;
+    m_BarStartPoint = ClampBarStart(v, m_ScaleMin, m_ScaleMax);
     changed();
 }
 
-void TMeasure::SetBarWidth(std::uint8_t v) { setPlain(m_BarWidth, std::max(v, kMinimumBarWidth)); }
+void TMeasure::SetBarWidth(std::uint8_t v) {
+    setPlain(m_BarWidth, std::max(v, kMinimumBarWidth));
+}
 
 void TMeasure::SetTypeUnitKind(TTypeUnitKind v) {
     m_TypeUnitKind = v;
@@ -78,14 +78,26 @@ void TMeasure::SetScaleMin(std::int32_t v) {
 
 void TMeasure::setSize(int w, int h) {
     if (w == width() && h == height()) return;
+    const QSize before = size();
     resize(w, h);
+    // Size limits may refuse the new size; a resize that changed nothing runs no rule, so a
+    // maximum height below 100 cannot make the rule raise the height again and again.
+    if (size() == before) return;
     Resize();
 }
 
-void TMeasure::SetLeft(int v) { move(v, y()); }
-void TMeasure::SetTop(int v) { move(x(), v); }
-void TMeasure::SetWidth(int v) { setSize(v, height()); }
-void TMeasure::SetHeight(int v) { setSize(width(), v); }
+void TMeasure::SetLeft(int v) {
+    move(v, y());
+}
+void TMeasure::SetTop(int v) {
+    move(x(), v);
+}
+void TMeasure::SetWidth(int v) {
+    setSize(v, height());
+}
+void TMeasure::SetHeight(int v) {
+    setSize(width(), v);
+}
 
 void TMeasure::Resize() {
     // Raising the height resizes again, and that nested run notifies too.
@@ -98,7 +110,9 @@ ScaleMapping TMeasure::Mapping() const {
                         m_ScaleMax};
 }
 
-long double TMeasure::ScaleToX(std::int32_t pos) const { return ::ScaleToX(Mapping(), pos); }
+long double TMeasure::ScaleToX(std::int32_t pos) const {
+    return ::ScaleToX(Mapping(), pos);
+}
 
 void TMeasure::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -3,32 +3,17 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "ruler/color.h"
 #include "ruler/geometry.h"
-#include "ruler/notify_event.h"
+#include "ruler/measure_types.h"
 
 class Canvas;
 class QPainter;
 
-// Which figures or sign marks label the scale.
-enum class TTypeCharacterCM : std::uint8_t {
-    cmNone,
-    cm01Continue,
-    cm01New,
-    cm05Continue,
-    cm05New,
-    cm10,
-    cmSign
-};
-// Which unit caption is drawn under the scale's end.
-enum class TTypeUnitKind : std::uint8_t { ukNone, ukJapanese, ukEnglish };
-// Whether figures may stand at the scale's two ends.
-enum class TTypeFigureBothEnds : std::uint8_t { fbeNone, fbeRightOnly, fbeExist };
-// Whether 100 mm ticks are drawn at the scale's two ends.
-enum class TTypeScaleBothEnds : std::uint8_t { sbeNone, sbeRightOnly, sbeExist };
-// The finest tick interval.
-enum class TTypeScaleInterval : std::uint8_t { si01, si02, si05, si10 };
+// A change notification: a callable taking the ruler as the sender.
+using TNotifyEvent = std::function<void(QObject*)>;
 
 // A horizontal millimetre ruler with a coloured bar above its scale.
 //
@@ -157,10 +142,16 @@ private:
     void changed();
     void setSize(int w, int h);
 
-    void drawTick(Canvas& canvas, std::int32_t pos, int length, int penWidth);
+    // One tick in column x (TickX of its position), length pixels down from the scale's top.
+    // The steps of Paint, in order.
+    void paintBoard(Canvas& canvas);
+    void paintEdgeLines(Canvas& canvas);
+    void paintTicks(Canvas& canvas);
     void paintFigures(Canvas& canvas);
     void paintSigns(Canvas& canvas);
     void drawSignCircle(Canvas& canvas, int x, int y, int radius, bool filled);
+    void paintCaption(Canvas& canvas);
+    void paintBar(Canvas& canvas);
     bool admittedAtEnd(std::int32_t pos) const;
     static QString figureText(TTypeCharacterCM mode, std::int32_t pos);
 

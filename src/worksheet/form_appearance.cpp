@@ -1,10 +1,12 @@
 // How the rulers and answer blanks look: margins, figures, ticks, unit, colours. Every
 // handler writes all six rulers in order, stores its summary piece and recomposes the line;
 // none of them draws new problems.
+#include "controls/check_box.h"
+#include "controls/radio_group.h"
+#include "model/choices.h"
+#include "model/summary.h"
 #include "ruler/measure.h"
-#include "worksheet/check_box.h"
 #include "worksheet/form_oxtavel.h"
-#include "worksheet/radio_group.h"
 #include "worksheet/sheet_label.h"
 
 namespace {
@@ -20,54 +22,8 @@ struct EndsAndMargins {
 };
 constexpr EndsAndMargins kWithMargins{TTypeFigureBothEnds::fbeExist, TTypeScaleBothEnds::sbeExist,
                                       15, 830, 32};
-constexpr EndsAndMargins kWithoutMargins{TTypeFigureBothEnds::fbeNone,
-                                         TTypeScaleBothEnds::sbeNone, 0, 800, 47};
-
-constexpr TTypeCharacterCM kFigureModes[] = {
-    TTypeCharacterCM::cm01Continue, TTypeCharacterCM::cm01New, TTypeCharacterCM::cm05Continue,
-    TTypeCharacterCM::cm05New,      TTypeCharacterCM::cm10,    TTypeCharacterCM::cmSign,
-    TTypeCharacterCM::cmNone,
-};
-constexpr int kFigureItemSigns = 5;
-constexpr int kFigureItemNone = 6;
-
-constexpr TTypeScaleInterval kIntervals[] = {TTypeScaleInterval::si01, TTypeScaleInterval::si02,
-                                             TTypeScaleInterval::si05, TTypeScaleInterval::si10};
-const char16_t* const kLineTexts[] = {u"線:1mmごと, ", u"線:2mmごと, ", u"線:5mmごと, ",
-                                      u"線:10mmごと, "};
-
-struct UnitRow {
-    TTypeUnitKind kind;
-    const char16_t* answerBlank;
-    const char16_t* unitText;
-    const char16_t* reading;
-    const char16_t* title;
-};
-const UnitRow kUnits[] = {
-    {TTypeUnitKind::ukJapanese, u"        センチメートル", u"単位:センチメートル", u" な ん",
-     u"何センチメートルでしょう。"},
-    {TTypeUnitKind::ukEnglish, u"                    cm", u"単位:cm", u" な ん",
-     u"何cmでしょう。"},
-    {TTypeUnitKind::ukEnglish, u"        cm     \u3000  mm", u"単位:cm", u" な が",
-     u"長さはいくらでしょう。"},
-    {TTypeUnitKind::ukNone, u"答             \u3000    ", u"単位:なし", u" な が",
-     u"長さはいくらでしょう。"},
-};
-
-struct BarColorRow {
-    TColor color;
-    const char16_t* text;
-};
-const BarColorRow kBarColors[] = {
-    {clRed, u"棒の色:赤, "},    {clBlue, u"棒の色:青, "}, {clSilver, u"棒の色:銀, "},
-    {clBlack, u"棒の色:黒, "}, {clGray, u"棒の色:灰, "},
-};
-
-template <typename Table>
-const auto* row(const Table& table, int index) {
-    if (index < 0 || index >= int(std::size(table))) return static_cast<decltype(&table[0])>(nullptr);
-    return &table[index];
-}
+constexpr EndsAndMargins kWithoutMargins{TTypeFigureBothEnds::fbeNone, TTypeScaleBothEnds::sbeNone,
+                                         0, 800, 47};
 
 }  // namespace
 
@@ -93,87 +49,55 @@ void TFormOxtavel::applyEndsAndMargins(bool withMargins, bool figuresFirst) {
     }
 }
 
-QString TFormOxtavel::marginPiece() const {
-    return CheckBoxMarginHorizontal->Checked() ? QStringLiteral("両端の余白:あり, ")
-                                               : QStringLiteral("両端の余白:なし, ");
-}
-
 void TFormOxtavel::CheckBoxMarginHorizontalClick(QObject* sender) {
     applyEndsAndMargins(CheckBoxMarginHorizontal->Checked(), true);
-    m_summary.MarginText = marginPiece();
+    m_summary.MarginText = MarginPiece(CurrentSettings());
     ReDisplay(sender);
-}
-
-QString TFormOxtavel::figurePiece() const {
-    const int index = RadioGroupBoardCharacter->ItemIndex();
-    if (index < 0) return QString();
-    return QStringLiteral("目盛の数字・記号:") + RadioGroupBoardCharacter->Item(index) +
-           QStringLiteral(", ");
 }
 
 void TFormOxtavel::RadioGroupBoardCharacterClick(QObject* sender) {
-    const int index = RadioGroupBoardCharacter->ItemIndex();
-    if (const auto* mode = row(kFigureModes, index)) {
-        for (TMeasure* ruler : Rulers()) ruler->SetTypeCharacterCM(*mode);
-        m_summary.FigureText = figurePiece();
+    const TFigureChoice* figures = ChoiceAt(kFigureChoices, RadioGroupBoardCharacter->ItemIndex());
+    if (figures) {
+        for (TMeasure* ruler : Rulers()) ruler->SetTypeCharacterCM(figures->mode);
+        m_summary.FigureText = FigurePiece(CurrentSettings());
     }
     // Signs and no figures use the whole width; figures need room at the ends.
-    const bool bare = index == kFigureItemSigns || index == kFigureItemNone;
-    applyEndsAndMargins(!bare, false);
+    applyEndsAndMargins(!figures || figures->needsEndMargins, false);
     ReDisplay(sender);
-}
-
-QString TFormOxtavel::linePiece() const {
-    const auto* text = row(kLineTexts, RadioGroupLine->ItemIndex());
-    return text ? QString::fromUtf16(*text) : QString();
 }
 
 void TFormOxtavel::RadioGroupLineClick(QObject* sender) {
-    if (const auto* interval = row(kIntervals, RadioGroupLine->ItemIndex())) {
-        for (TMeasure* ruler : Rulers()) ruler->SetTypeScaleInterval(*interval);
-        m_summary.LineText = linePiece();
+    if (const TLineChoice* line = ChoiceAt(kLineChoices, RadioGroupLine->ItemIndex())) {
+        for (TMeasure* ruler : Rulers()) ruler->SetTypeScaleInterval(line->interval);
+        m_summary.LineText = LinePiece(CurrentSettings());
     }
     ReDisplay(sender);
-}
-
-QString TFormOxtavel::unitPiece() const {
-    const UnitRow* unit = row(kUnits, RadioGroupUnit->ItemIndex());
-    return unit ? QString::fromUtf16(unit->unitText) : QString();
 }
 
 void TFormOxtavel::RadioGroupUnitClick(QObject* sender) {
-    if (const UnitRow* unit = row(kUnits, RadioGroupUnit->ItemIndex())) {
+    if (const TUnitChoice* unit = ChoiceAt(kUnitChoices, RadioGroupUnit->ItemIndex())) {
         for (TMeasure* ruler : Rulers()) ruler->SetTypeUnitKind(unit->kind);
-        for (TSheetLabel* blank : AnswerLabels())
-            blank->SetCaption(QString::fromUtf16(unit->answerBlank));
-        m_summary.UnitText = unitPiece();
-        Label001->SetCaption(QString::fromUtf16(unit->reading));
-        Label00->SetCaption(QString::fromUtf16(unit->title));
+        for (TSheetLabel* blank : AnswerLabels()) blank->SetCaption(unit->answerBlank.toString());
+        m_summary.UnitText = UnitPiece(CurrentSettings());
+        Label001->SetCaption(unit->reading.toString());
+        Label00->SetCaption(unit->title.toString());
     }
     ReDisplay(sender);
-}
-
-QString TFormOxtavel::barColorPiece() const {
-    const BarColorRow* bar = row(kBarColors, RadioGroupBarColor->ItemIndex());
-    return bar ? QString::fromUtf16(bar->text) : QString();
 }
 
 void TFormOxtavel::RadioGroupBarColorClick(QObject* sender) {
-    if (const BarColorRow* bar = row(kBarColors, RadioGroupBarColor->ItemIndex())) {
+    if (const TBarColorChoice* bar = ChoiceAt(kBarColorChoices, RadioGroupBarColor->ItemIndex())) {
         for (TMeasure* ruler : Rulers()) ruler->SetBarColor(bar->color);
-        m_summary.BarColorText = barColorPiece();
+        m_summary.BarColorText = BarColorPiece(CurrentSettings());
     }
     ReDisplay(sender);
 }
 
-QString TFormOxtavel::boardPiece() const {
-    return RadioGroupBackGroundColor->ItemIndex() == 0 ? QStringLiteral("盤の色:clBtnFace,")
-                                                       : QStringLiteral("盤の色:clWhite,");
-}
-
 void TFormOxtavel::RadioGroupBackGroundColorClick(QObject* sender) {
-    const TColor board = RadioGroupBackGroundColor->ItemIndex() == 0 ? clBtnFace : clWhite;
+    // Every row but the first, and no row at all, is white.
+    const int index = RadioGroupBackGroundColor->ItemIndex();
+    const TColor board = kBoardChoices[index == 0 ? 0 : 1].color;
     for (TMeasure* ruler : Rulers()) ruler->SetBoardColor(board);
-    m_summary.BoardText = boardPiece();
+    m_summary.BoardText = BoardPiece(CurrentSettings());
     ReDisplay(sender);
 }

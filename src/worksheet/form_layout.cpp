@@ -9,15 +9,16 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "controls/check_box.h"
+#include "controls/radio_group.h"
+#include "controls/spin_edit.h"
+#include "model/choices.h"
 #include "ruler/fonts.h"
 #include "ruler/measure.h"
-#include "worksheet/check_box.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/phrase_label.h"
-#include "worksheet/radio_group.h"
 #include "worksheet/sheet_label.h"
 #include "worksheet/sheet_view.h"
-#include "worksheet/spin_edit.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ QFont face(const QString& family, int pixelHeight, bool underline = false) {
 }
 
 // The window's font: the proportional face, 12 pixels high.
-QFont windowFont() { return face(kFacePGothic, 12); }
+QFont windowFont() {
+    return face(kFacePGothic, 12);
+}
 
 struct LabelRow {
     TSheetLabel* TFormOxtavel::*member;
@@ -48,10 +51,20 @@ struct RulerRow {
     QPoint topLeft;
 };
 
+// In stacking order, the bottom one first: Measure2 .. Measure6, then Measure1 above them.
+// The screen (the order the rulers are made in) and the printed sheet both follow it.
+constexpr RulerRow kRulersBottomUp[] = {
+    {&TFormOxtavel::Measure2, {32, 152}}, {&TFormOxtavel::Measure3, {32, 264}},
+    {&TFormOxtavel::Measure4, {32, 376}}, {&TFormOxtavel::Measure5, {32, 488}},
+    {&TFormOxtavel::Measure6, {32, 600}}, {&TFormOxtavel::Measure1, {32, 40}},
+};
+
 constexpr QSize kRulerSize(830, 100);
 constexpr std::uint8_t kSheetRulerFontSize = 12;  // points
 
-QString answerBlank() { return QStringLiteral("\u3000\u3000\u3000\u3000センチメートル"); }
+QString answerBlank() {
+    return QStringLiteral("\u3000\u3000\u3000\u3000センチメートル");
+}
 
 QGroupBox* groupBox(QWidget* parent, const QString& caption, QRect bounds) {
     auto* box = new QGroupBox(caption, parent);
@@ -110,7 +123,8 @@ private:
 }  // namespace
 
 TFormOxtavel::TFormOxtavel(QWidget* parent)
-    : QWidget(parent), m_grid(std::make_unique<TStringGrid>()),
+    : QWidget(parent),
+      m_grid(std::make_unique<TStringGrid>()),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setWindowTitle(QStringLiteral("Oxtavel"));
     setFont(windowFont());
@@ -141,7 +155,16 @@ TFormOxtavel::TFormOxtavel(QWidget* parent)
     resize(SheetRect().size());
 }
 
-TFormOxtavel::~TFormOxtavel() = default;
+TFormOxtavel::~TFormOxtavel() {
+    // The controls outlive this part of the window: a field that loses the focus while the
+    // children go would commit its typed text into a handler of a form already destroyed.
+    // Typed text that was never committed is dropped with the window.
+    for (TSpinEdit* edit : SpinEdits()) edit->SetOnChange(nullptr);
+    for (TRadioGroup* group : {RadioGroupLine, RadioGroupBoardCharacter, RadioGroupBackGroundColor,
+                               RadioGroupBarColor, RadioGroupUnit, RadioGroupDivisionRandom})
+        group->SetOnClick(nullptr);
+    CheckBoxMarginHorizontal->SetOnClick(nullptr);
+}
 
 TSheetLabel* TFormOxtavel::addLabel(QPoint topLeft, const QFont& font, const QString& caption) {
     m_labels.push_back(std::make_unique<TSheetLabel>(topLeft, font, caption));
@@ -158,8 +181,11 @@ void TFormOxtavel::buildSheet() {
     // Bottom first: texts lie beneath every control.
     const LabelRow labels[] = {
         {&TFormOxtavel::Label00, {64, 11}, title, QStringLiteral("何センチメートルでしょう。")},
-        {&TFormOxtavel::LabelGappiNamae, {456, 8}, dateName,
-         QStringLiteral("\u3000月\u3000日（\u3000\u3000）名前\u3000\u3000\u3000\u3000    \u3000\u3000")},
+        {&TFormOxtavel::LabelGappiNamae,
+         {456, 8},
+         dateName,
+         QStringLiteral(
+             "\u3000月\u3000日（\u3000\u3000）名前\u3000\u3000\u3000\u3000    \u3000\u3000")},
         {&TFormOxtavel::Label001, {64, 1}, windowFont(), QStringLiteral(" な ん")},
         {&TFormOxtavel::LabelAnswer1, {868, 110}, answer, answerBlank()},
         {&TFormOxtavel::LabelProjectName, {8, 720}, windowFont(), QStringLiteral("Oxtavel")},
@@ -170,17 +196,12 @@ void TFormOxtavel::buildSheet() {
         {&TFormOxtavel::LabelAnswer5, {868, 558}, answer, answerBlank()},
         {&TFormOxtavel::LabelAnswer6, {868, 662}, answer, answerBlank()},
     };
-    for (const LabelRow& row : labels) this->*row.member = addLabel(row.topLeft, row.font, row.caption);
+    for (const LabelRow& row : labels)
+        this->*row.member = addLabel(row.topLeft, row.font, row.caption);
     // The foot line wraps at the sheet's right edge instead of running off it.
     LabelHyoudai1->SetWrapWidth(kSheetSize.width() - LabelHyoudai1->Left());
 
-    // Stacking order: Measure2 .. Measure6, then Measure1 above them.
-    const RulerRow rulers[] = {
-        {&TFormOxtavel::Measure2, {32, 152}}, {&TFormOxtavel::Measure3, {32, 264}},
-        {&TFormOxtavel::Measure4, {32, 376}}, {&TFormOxtavel::Measure5, {32, 488}},
-        {&TFormOxtavel::Measure6, {32, 600}}, {&TFormOxtavel::Measure1, {32, 40}},
-    };
-    for (const RulerRow& row : rulers) {
+    for (const RulerRow& row : kRulersBottomUp) {
         auto* ruler = new TMeasure(m_sheet);
         ruler->setGeometry(QRect(row.topLeft, kRulerSize));
         // The stored layout's values, applied through the writers in published order.
@@ -210,17 +231,11 @@ void TFormOxtavel::buildSettingsPanel() {
     CheckBoxMarginHorizontal = new TCheckBox(QStringLiteral("両端の余白(&Y)"), GroupBoxMeasure);
     CheckBoxMarginHorizontal->setGeometry(8, 16, 97, 17);
     GroupBoxScale = groupBox(GroupBoxMeasure, QStringLiteral("目盛り"), {8, 40, 145, 433});
-    RadioGroupLine = new TRadioGroup(QStringLiteral("線の間隔(&V)"),
-                                     {QStringLiteral(" 1mm"), QStringLiteral(" 2mm"),
-                                      QStringLiteral(" 5mm"), QStringLiteral("10mm")},
+    RadioGroupLine = new TRadioGroup(QStringLiteral("線の間隔(&V)"), ChoiceCaptions(kLineChoices),
                                      GroupBoxScale);
     RadioGroupLine->setGeometry(7, 16, 130, 105);
-    RadioGroupBoardCharacter = new TRadioGroup(
-        QStringLiteral("数字・記号(&G)"),
-        {QStringLiteral("1cmごと、連続"), QStringLiteral("1cmごと、更新"),
-         QStringLiteral("5cmごと、連続"), QStringLiteral("5cmごと、更新"),
-         QStringLiteral("10cmごと"), QStringLiteral("記号"), QStringLiteral("なし")},
-        GroupBoxScale);
+    RadioGroupBoardCharacter = new TRadioGroup(QStringLiteral("数字・記号(&G)"),
+                                               ChoiceCaptions(kFigureChoices), GroupBoxScale);
     RadioGroupBoardCharacter->setGeometry(7, 128, 130, 201);
     GroupBoxMeasureRange = groupBox(GroupBoxScale, QStringLiteral("範囲(&R)"), {7, 336, 130, 81});
     const QString maxPhrase = QStringLiteral("最大\u3000\u3000\u3000\u3000\u3000\u3000\u3000 mm");
@@ -231,8 +246,8 @@ void TFormOxtavel::buildSettingsPanel() {
     SpinEditMeasureMin = spinEdit(GroupBoxMeasureRange, {40, 48, 49, 21}, 0, 0, 200, 10);
     LabelMeasureMax->SetCoveringField(SpinEditMeasureMax);
     LabelMeasureMin->SetCoveringField(SpinEditMeasureMin);
-    RadioGroupBackGroundColor = new TRadioGroup(
-        QStringLiteral("色(&C)"), {QStringLiteral("淡灰"), QStringLiteral("白")}, GroupBoxMeasure);
+    RadioGroupBackGroundColor =
+        new TRadioGroup(QStringLiteral("色(&C)"), ChoiceCaptions(kBoardChoices), GroupBoxMeasure);
     RadioGroupBackGroundColor->setGeometry(8, 480, 145, 73);
 
     // The bar to be measured: length range, step, start point, colour.
@@ -245,30 +260,24 @@ void TFormOxtavel::buildSettingsPanel() {
     SpinEditMMMin = spinEdit(GroupBoxMMRange, {40, 48, 49, 21}, 0, 0, 200, 1);
     LabelThermoMax->SetCoveringField(SpinEditMMMax);
     LabelThermoMIn->SetCoveringField(SpinEditMMMin);
-    RadioGroupDivisionRandom = new TRadioGroup(QStringLiteral("刻み(&K)"),
-                                               {QStringLiteral(" 1mm"), QStringLiteral(" 2mm"),
-                                                QStringLiteral(" 5mm"), QStringLiteral("10mm")},
-                                               GroupBoxLength);
+    RadioGroupDivisionRandom =
+        new TRadioGroup(QStringLiteral("刻み(&K)"), ChoiceCaptions(kStepChoices), GroupBoxLength);
     RadioGroupDivisionRandom->setGeometry(8, 104, 129, 113);
     GroupBoxStartPoint = groupBox(GroupBoxRandom, QStringLiteral("始点(&T)"), {8, 248, 145, 49});
     LabelRange = phraseLabel(GroupBoxStartPoint, QStringLiteral("mm ±          mm"), {49, 24}, 12);
     SpinEditStandard = spinEdit(GroupBoxStartPoint, {9, 16, 40, 21}, 0, 0, 100, 1);
     SpinEditWidth = spinEdit(GroupBoxStartPoint, {83, 16, 40, 21}, 0, 0, 100, 1);
     LabelRange->SetCoveringField(SpinEditWidth);
-    RadioGroupBarColor = new TRadioGroup(QStringLiteral("色(&L)"),
-                                         {QStringLiteral("赤"), QStringLiteral("青"),
-                                          QStringLiteral("銀"), QStringLiteral("黒"),
-                                          QStringLiteral("灰")},
-                                         GroupBoxRandom);
+    RadioGroupBarColor =
+        new TRadioGroup(QStringLiteral("色(&L)"), ChoiceCaptions(kBarColorChoices), GroupBoxRandom);
     RadioGroupBarColor->setGeometry(8, 304, 145, 137);
 
     // The unit of the answer blanks, and closing the panel.
     RadioGroupUnit = new TRadioGroup(QStringLiteral("解答欄の単位(&I)"),
-                                     {QStringLiteral("センチメートル"), QStringLiteral("cm"),
-                                      QStringLiteral("cm, mm"), QStringLiteral("なし")},
-                                     GroupBoxStart);
+                                     ChoiceCaptions(kUnitChoices), GroupBoxStart);
     RadioGroupUnit->setGeometry(184, 480, 161, 105);
-    ButtonRadioGroupStartClose = button(GroupBoxStart, QStringLiteral("閉じる(&X)"), {6, 592, 75, 25});
+    ButtonRadioGroupStartClose =
+        button(GroupBoxStart, QStringLiteral("閉じる(&X)"), {6, 592, 75, 25});
 }
 
 void TFormOxtavel::connectHandlers() {
@@ -311,10 +320,12 @@ std::array<TSpinEdit*, 6> TFormOxtavel::SpinEdits() const {
 }
 
 QRect TFormOxtavel::SheetRect() const {
-    QRect sheet(QPoint(0, 0), kSheetSize);
-    for (const auto& label : m_labels)
-        if (label->Visible()) sheet |= label->Bounds();
-    return QRect(QPoint(0, 0), sheet.bottomRight() + QPoint(1, 1));
+    // The designed sheet; a summary line that wraps adds its further lines below it.
+    int extra = 0;
+    if (LabelHyoudai1->Visible() && LabelHyoudai1->LineCount() > 1)
+        extra =
+            LabelHyoudai1->Height() / LabelHyoudai1->LineCount() * (LabelHyoudai1->LineCount() - 1);
+    return QRect(QPoint(0, 0), kSheetSize + QSize(0, extra));
 }
 
 void TFormOxtavel::sheetChanged() {
@@ -324,11 +335,16 @@ void TFormOxtavel::sheetChanged() {
     m_sheet->update();
 }
 
+void TFormOxtavel::PaintSheetBackground(QPainter& painter, const QRect& area) const {
+    painter.fillRect(area, m_sheet->palette().color(QPalette::Window));
+    for (const auto& label : m_labels) label->Paint(painter);
+}
+
 void TFormOxtavel::PaintSheet(QPainter& painter) const {
     painter.save();
-    painter.fillRect(SheetRect(), m_sheet->palette().color(QPalette::Window));
-    for (const auto& label : m_labels) label->Paint(painter);
-    for (TMeasure* ruler : {Measure2, Measure3, Measure4, Measure5, Measure6, Measure1}) {
+    PaintSheetBackground(painter, SheetRect());
+    for (const RulerRow& row : kRulersBottomUp) {
+        TMeasure* ruler = this->*row.member;
         if (ruler->isHidden()) continue;
         painter.save();
         painter.translate(ruler->Left(), ruler->Top());

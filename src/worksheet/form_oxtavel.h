@@ -8,8 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "model/settings.h"
+#include "model/summary.h"
+#include "worksheet/pdf_output.h"
 #include "worksheet/string_grid.h"
-#include "worksheet/summary.h"
 
 class QFrame;
 class QGroupBox;
@@ -122,6 +124,8 @@ public:
     void ReDisplay(QObject* sender);
 
     const TSettingsSummary& SettingsSummary() const { return m_summary; }
+    // The settings the panel's controls hold now.
+    TSheetSettings CurrentSettings() const;
     int DivisionStep() const { return m_divisionStep; }
 
     std::array<TMeasure*, 6> Rulers() const;
@@ -133,13 +137,23 @@ public:
     // The sheet: one fixed rectangle in design pixels that holds every part of it.
     QRect SheetRect() const;
     // Draws the sheet (background, texts, rulers; never the panels) onto a painter whose
-    // coordinates are design pixels: the screen, an image and a printed page all use it.
+    // coordinates are design pixels: an image and a printed page use it; the screen draws the
+    // same rulers as child widgets over PaintSheetBackground.
     void PaintSheet(QPainter& painter) const;
+    // What lies beneath every control: the background over area, and the texts.
+    void PaintSheetBackground(QPainter& painter, const QRect& area) const;
     TSheetView* SheetView() const { return m_sheet; }
 
+    // Draws the sheet scaled to fit a page whose printable area is page device pixels, with
+    // the painter's origin at that area's top-left corner.
+    void PaintSheetOnPage(QPainter& painter, QSize page) const;
+    // Writes the sheet as one landscape A4 page to a PDF file, all or nothing.
+    TPdfResult WritePdf(const QString& path) const;
+
     // Prints the sheet on one landscape page of printer, titled with the window's caption.
-    // Returns the error message, or an empty text when the page went to the printer.
-    QString PrintSheet(QPrinter& printer);
+    // Returns the error message, or an empty text when the page went to the printer; a notice
+    // for the teacher about a printed page (a stopped printer keeps it) goes to *notice.
+    QString PrintSheet(QPrinter& printer, QString* notice = nullptr);
 
     // The printer that printer set-up chooses and printing uses, for the whole run.
     QPrinter& Printer() const { return *m_printer; }
@@ -154,6 +168,10 @@ public:
     void SetErrorReporter(std::function<void(const QString&)> reporter) {
         m_reportError = std::move(reporter);
     }
+    // Where a notice after a successful print is given (the default shows an information box).
+    void SetNoticeReporter(std::function<void(const QString&)> reporter) {
+        m_reportNotice = std::move(reporter);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -167,22 +185,10 @@ private:
     void sheetChanged();
     void commitTyping();
     void writeAllSummaryPieces();
-    QString marginPiece() const;
-    QString linePiece() const;
-    QString figurePiece() const;
-    QString boardPiece() const;
-    QString stepPiece() const;
-    QString barColorPiece() const;
-    QString unitPiece() const;
-    QString scaleMinPiece() const;
-    QString scaleMaxPiece() const;
-    QString barMinPiece() const;
-    QString barMaxPiece() const;
-    QString startPiece() const;
-    QString spreadPiece() const;
     void applyEndsAndMargins(bool withMargins, bool figuresFirst);
     std::uint64_t nextSeed();
     void reportError(const QString& message);
+    void reportNotice(const QString& message);
 
     QScrollArea* m_scroll = nullptr;
     TSheetView* m_sheet = nullptr;
@@ -195,4 +201,5 @@ private:
     std::uint64_t m_renewCount = 0;
     std::function<void()> m_onPrinting;
     std::function<void(const QString&)> m_reportError;
+    std::function<void(const QString&)> m_reportNotice;
 };

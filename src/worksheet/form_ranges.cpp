@@ -5,62 +5,33 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/radio_group.h"
+#include "controls/spin_edit.h"
+#include "model/choices.h"
+#include "model/summary.h"
 #include "ruler/measure.h"
 #include "worksheet/form_oxtavel.h"
-#include "worksheet/radio_group.h"
-#include "worksheet/spin_edit.h"
 
 namespace {
-constexpr int kSteps[] = {1, 2, 5, 10};  // millimetres, by item of the step choice
-const char16_t* const kStepTexts[] = {u"刻み:1mm, ", u"刻み:2mm, ", u"刻み:5mm, ", u"刻み:10mm, "};
-
 // value / step in real arithmetic, truncated toward zero, times step.
 int roundDownToStep(int value, int step) {
     return int(std::trunc(double(value) / double(step))) * step;
 }
 }  // namespace
 
-QString TFormOxtavel::stepPiece() const {
-    const int index = RadioGroupDivisionRandom->ItemIndex();
-    return index >= 0 && index < int(std::size(kStepTexts)) ? QString::fromUtf16(kStepTexts[index])
-                                                            : QString();
-}
-
-QString TFormOxtavel::scaleMinPiece() const {
-    return QStringLiteral("目盛の範囲:") + QString::number(SpinEditMeasureMin->Value());
-}
-QString TFormOxtavel::scaleMaxPiece() const {
-    return QStringLiteral("～") + QString::number(SpinEditMeasureMax->Value()) +
-           QStringLiteral("mm, ");
-}
-QString TFormOxtavel::barMinPiece() const {
-    return QStringLiteral("最小値:") + QString::number(SpinEditMMMin->Value()) +
-           QStringLiteral(", ");
-}
-QString TFormOxtavel::barMaxPiece() const {
-    return QStringLiteral("棒の長さの最大値:") + QString::number(SpinEditMMMax->Value()) +
-           QStringLiteral(", ");
-}
-QString TFormOxtavel::startPiece() const {
-    return QStringLiteral("棒の始点:") + QString::number(SpinEditStandard->Value());
-}
-QString TFormOxtavel::spreadPiece() const {
-    return QStringLiteral("±") + QString::number(SpinEditWidth->Value()) + QStringLiteral("mm,");
-}
-
 void TFormOxtavel::RadioGroupDivisionRandomClick(QObject* sender) {
-    const int index = RadioGroupDivisionRandom->ItemIndex();
-    if (index < 0 || index >= int(std::size(kSteps))) {
+    const TStepChoice* step = ChoiceAt(kStepChoices, RadioGroupDivisionRandom->ItemIndex());
+    if (!step) {
         ReDisplay(sender);
         return;
     }
-    m_divisionStep = kSteps[index];
+    m_divisionStep = step->step;
     for (TSpinEdit* edit : {SpinEditMMMin, SpinEditMMMax, SpinEditStandard, SpinEditWidth})
         edit->SetIncrement(m_divisionStep);
     if (SpinEditMMMin->Value() > m_divisionStep) SpinEditMMMin->SetValue(0);
     SpinEditMMMin->SetValue(roundDownToStep(SpinEditMMMin->Value(), m_divisionStep));
     SpinEditMMMax->SetValue(roundDownToStep(SpinEditMMMax->Value(), m_divisionStep));
-    m_summary.StepText = stepPiece();
+    m_summary.StepText = StepPiece(CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }
@@ -71,7 +42,7 @@ void TFormOxtavel::SpinEditMeasureMaxChange(QObject* sender) {
     SpinEditMMMax->SetMaxValue(scaleMax);
     // The longest bar follows a lowered scale maximum, so no bar can end past the scale.
     if (SpinEditMMMax->Value() > scaleMax) SpinEditMMMax->SetValue(scaleMax);
-    m_summary.ScaleMaxText = scaleMaxPiece();
+    m_summary.ScaleMaxText = ScaleMaxPiece(CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }
@@ -79,7 +50,7 @@ void TFormOxtavel::SpinEditMeasureMaxChange(QObject* sender) {
 void TFormOxtavel::SpinEditMeasureMinChange(QObject* sender) {
     const int scaleMin = SpinEditMeasureMin->Value();
     for (TMeasure* ruler : Rulers()) ruler->SetScaleMin(scaleMin);
-    m_summary.ScaleMinText = scaleMinPiece();
+    m_summary.ScaleMinText = ScaleMinPiece(CurrentSettings());
     ReDisplay(sender);
     // New problems, so that no bar keeps starting left of the new scale.
     Renew(sender);
@@ -100,7 +71,7 @@ void TFormOxtavel::SpinEditMMMinChange(QObject* sender) {
                          (SpinEditMMMax->Value() - scaleMin) / double(m_divisionStep) < 1;
     if ((SpinEditMMMax->Value() - value) / double(m_divisionStep) < 1 && !endless)
         SpinEditMMMin->SetValue(value - m_divisionStep);
-    m_summary.BarMinText = barMinPiece();
+    m_summary.BarMinText = BarMinPiece(CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }
@@ -125,13 +96,13 @@ void TFormOxtavel::SpinEditMMMaxChange(QObject* sender) {
         (ceiling - SpinEditMMMin->Value()) / double(m_divisionStep) < 1 && !limitedToCeiling;
     if ((value - SpinEditMMMin->Value()) / double(m_divisionStep) < 1 && !endless)
         SpinEditMMMax->SetValue(value + m_divisionStep);
-    m_summary.BarMaxText = barMaxPiece();
+    m_summary.BarMaxText = BarMaxPiece(CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }
 
 void TFormOxtavel::SpinEditStandardChange(QObject* sender) {
-    m_summary.StartText = startPiece();
+    m_summary.StartText = StartPiece(CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }
@@ -139,7 +110,7 @@ void TFormOxtavel::SpinEditStandardChange(QObject* sender) {
 void TFormOxtavel::SpinEditWidthChange(QObject* sender) {
     if (SpinEditWidth->Value() > SpinEditStandard->Value())
         SpinEditWidth->SetValue(SpinEditStandard->Value());
-    m_summary.SpreadText = spreadPiece();
+    m_summary.SpreadText = SpreadPiece(CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }

@@ -33,8 +33,7 @@ void TSheetLabel::changed() {
 
 QStringList TSheetLabel::wrap() const {
     const QFontMetricsF metrics(m_font);
-    if (m_wrapWidth <= 0 || metrics.horizontalAdvance(m_caption) <= m_wrapWidth)
-        return {m_caption};
+    if (m_wrapWidth <= 0 || metrics.horizontalAdvance(m_caption) <= m_wrapWidth) return {m_caption};
     QStringList result;
     QString rest = m_caption;
     while (!rest.isEmpty() && metrics.horizontalAdvance(rest) > m_wrapWidth) {
@@ -71,7 +70,8 @@ const TSheetLabel::Layout& TSheetLabel::layout() const {
         l.lines = wrap();
         const QFontMetricsF metrics(m_font);
         qreal widest = 0;
-        for (const QString& line : l.lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+        for (const QString& line : l.lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
         l.width = int(std::ceil(widest));
         l.height = int(std::ceil(metrics.height())) * int(l.lines.size());
         m_layout = std::move(l);
@@ -79,9 +79,15 @@ const TSheetLabel::Layout& TSheetLabel::layout() const {
     return *m_layout;
 }
 
-int TSheetLabel::LineCount() const { return int(layout().lines.size()); }
-int TSheetLabel::Width() const { return layout().width; }
-int TSheetLabel::Height() const { return layout().height; }
+int TSheetLabel::LineCount() const {
+    return int(layout().lines.size());
+}
+int TSheetLabel::Width() const {
+    return layout().width;
+}
+int TSheetLabel::Height() const {
+    return layout().height;
+}
 
 void TSheetLabel::Paint(QPainter& painter) const {
     if (!m_visible) return;

@@ -12,9 +12,9 @@ TSheetView::TSheetView(TFormOxtavel* form) : m_form(form) {
 }
 
 void TSheetView::paintEvent(QPaintEvent*) {
+    // The rulers and panels are child widgets that paint themselves above this.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    for (const auto& label : m_form->SheetLabels()) label->Paint(painter);
+    m_form->PaintSheetBackground(painter, rect());
 }
 
 bool TSheetView::IsBackgroundAt(QPoint pos) const {

@@ -1,8 +1,8 @@
 // GoogleTest main of the end-to-end tests. The test process has no display of its own: the
 // program under test runs in a private Xvfb, so a QCoreApplication is all that QProcess and
 // QLockFile need here.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

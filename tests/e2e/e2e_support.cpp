@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace e2e {
 
@@ -18,9 +18,6 @@ QString programPath() {
 }
 QString grabScreenPath() {
     return QStringLiteral(OXTAVEL_GRAB_SCREEN);
-}
-QString cupsPdfServerPath() {
-    return QStringLiteral(OXTAVEL_CUPS_PDF_SERVER);
 }
 
 namespace {
@@ -221,7 +218,7 @@ QProcessEnvironment XServer::environment() const {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir.path());
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("CUPS_SERVER"));  // the program prints to this machine's CUPS
+    env.remove(QStringLiteral("CUPS_SERVER"));
     return env;
 }
 
@@ -247,9 +244,12 @@ ToolResult XServer::xdotool(const QStringList& args, int timeoutMs) const {
 
 // ProgramWindow
 
-std::unique_ptr<ProgramWindow> ProgramWindow::start(const XServer& x, QString* error) {
+std::unique_ptr<ProgramWindow> ProgramWindow::start(const XServer& x, QString* error,
+                                                    const QString& cupsServer) {
     std::unique_ptr<ProgramWindow> w(new ProgramWindow(x));
-    if (!w->m_process.start(programPath(), {}, x.environment(), error)) return nullptr;
+    QProcessEnvironment env = x.environment();
+    if (!cupsServer.isEmpty()) env.insert(QStringLiteral("CUPS_SERVER"), cupsServer);
+    if (!w->m_process.start(programPath(), {}, env, error)) return nullptr;
     // Polled rather than "search --sync" so that a program that dies early is noticed at once.
     const QStringList search = {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                 QStringLiteral("--name"), QStringLiteral("^Oxtavel$")};

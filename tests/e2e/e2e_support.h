@@ -24,7 +24,6 @@ namespace e2e {
 // Paths compiled in by CMake.
 QString programPath();
 QString grabScreenPath();
-QString cupsPdfServerPath();
 
 // Milliseconds.
 inline constexpr int kToolTimeout = 30'000;
@@ -86,7 +85,7 @@ public:
 
     QString display() const { return m_display; }
     // The system environment with DISPLAY set to this server, QT_QPA_PLATFORM=xcb, no Wayland, and
-    // the machine's own CUPS server.
+    // no CUPS_SERVER of the test's environment.
     QProcessEnvironment environment() const;
     QImage grabScreen(QString* error) const;
     ToolResult xdotool(const QStringList& args, int timeoutMs = kToolTimeout) const;
@@ -101,7 +100,10 @@ private:
 // The real program in an XServer, found by its window caption.
 class ProgramWindow {
 public:
-    static std::unique_ptr<ProgramWindow> start(const XServer& x, QString* error);
+    // cupsServer: the CUPS_SERVER of the program, a test's private scheduler; empty leaves the
+    // program the machine's CUPS, for tests that never print.
+    static std::unique_ptr<ProgramWindow> start(const XServer& x, QString* error,
+                                                const QString& cupsServer = QString());
     ~ProgramWindow();
 
     ChildProcess& process() { return m_process; }

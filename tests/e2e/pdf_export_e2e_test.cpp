@@ -1,9 +1,9 @@
 // The headless path: "oxtavel --pdf FILE" without any display writes the default sheet as one
 // landscape PDF page and says where.
+#include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <iostream>
 

@@ -1,71 +1,56 @@
-// Printing through a real CUPS server: "印刷(&P)" in the real window sends one landscape page with
-// the sheet (and neither panel) to the default printer, a cups-pdf queue started by
-// scripts/cups-pdf-server, and then draws new problems; once the printer has gone away the same
-// button reports the missing default printer and prints nothing.
+// Printing through a real CUPS scheduler, the test's own: "印刷(&P)" in the real window sends one
+// landscape page with the sheet (and neither panel) to the default printer, a cups-pdf queue, and
+// then draws new problems; once the printer has gone away, or when it does not accept jobs, the
+// same button reports it in an error box and on stderr, prints nothing and keeps the problems.
+#include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLockFile>
-#include <gtest/gtest.h>
 
 #include <iostream>
 #include <memory>
 
 #include "e2e_support.h"
+#include "private_cups.h"
 #include "sheet_pixels.h"
 
 namespace {
 
-constexpr int kLockWait = 300'000;    // ms; another build tree's printing tests may hold CUPS
+constexpr int kLockWait = 300'000;    // ms; another build tree's printing tests may use cups-pdf
 constexpr int kPdfTimeout = 120'000;  // ms from the click to the finished PDF
 constexpr int kDialogTimeout = 30'000;
 constexpr int kRenderDpi = 150;
 const QString kJobTitle = QStringLiteral("Oxtavel");
+const QString kQueue = QStringLiteral("PDF");
 const QString kNoPrinterMessage = QStringLiteral("デフォルト プリンタが存在しません.");
-
-// The machine's own CUPS server, whatever the environment points at.
-QProcessEnvironment localCups() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("CUPS_SERVER"));
-    return env;
-}
-
-QString cupsPdfServer(const QString& command, QString* error) {
-    const e2e::ToolResult r =
-        e2e::runTool(e2e::cupsPdfServerPath(), {command}, 90'000, localCups());
-    if (!r.ok()) {
-        *error = QStringLiteral("cups-pdf-server %1: %2").arg(command, r.describe());
-        return {};
-    }
-    return QString::fromUtf8(r.out).trimmed();
-}
-
-QStringList jobPdfs(const QDir& dir) {
-    return dir.entryList({kJobTitle + QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-}
-
-bool noPendingJobs() {
-    const e2e::ToolResult r = e2e::runTool(QStringLiteral("lpstat"), {QStringLiteral("-o")},
-                                           e2e::kToolTimeout, localCups());
-    return r.ok() && r.out.trimmed().isEmpty();
-}
+const QString kNotAcceptingMessage = QStringLiteral(
+    "プリンタ「PDF」は印刷を受け付けていません。"
+    "プリンタの状態を確かめてから、もう一度印刷してください。");
+constexpr int kJobCompleted = 9;  // IPP_JSTATE_COMPLETED
 
 class PrintE2E : public ::testing::Test {
 protected:
     void SetUp() override {
+        // cups-pdf's output folder is the one thing shared with other runs of this user.
         m_lock.setStaleLockTime(0);
         ASSERT_TRUE(m_lock.tryLock(kLockWait))
             << "another test run holds " << m_lock.fileName().toStdString();
         QString error;
-        const QString out = cupsPdfServer(QStringLiteral("start"), &error);
-        ASSERT_FALSE(out.isEmpty()) << error.toStdString();
-        m_outDir = QDir(out);
-        for (const QString& old : jobPdfs(m_outDir))
-            ASSERT_TRUE(m_outDir.remove(old)) << "cannot remove " << old.toStdString();
+        m_cups = testcups::PrivateCups::start(&error);
+        ASSERT_TRUE(m_cups) << error.toStdString();
+        ASSERT_TRUE(m_cups->addPdfQueue(kQueue, &error)) << error.toStdString();
+        ASSERT_TRUE(m_cups->setDefault(kQueue, &error)) << error.toStdString();
+        m_outDir = QDir(testcups::cupsPdfOutputDirectory());
+        m_outDirExisted = m_outDir.exists();
+        // This run's job numbers are new, so no earlier PDF can be taken for this run's.
+        ASSERT_EQ(testcups::cupsPdfFilesOfJob(m_outDir, m_cups->firstJobId()), QStringList{})
+            << "in " << m_outDir.path().toStdString();
 
         m_x = e2e::XServer::start(&error);
         ASSERT_TRUE(m_x) << error.toStdString();
-        m_program = e2e::ProgramWindow::start(*m_x, &error);
+        m_program = e2e::ProgramWindow::start(*m_x, &error, m_cups->socketPath());
         ASSERT_TRUE(m_program) << error.toStdString();
     }
 
@@ -81,18 +66,23 @@ protected:
                     << '\n'
                     << m_program->process().describe().toStdString() << '\n';
             }
-            const e2e::ToolResult jobs = e2e::runTool(
-                QStringLiteral("lpstat"), {QStringLiteral("-t")}, e2e::kToolTimeout, localCups());
-            std::cout << "lpstat -t:\n" << jobs.out.toStdString() << jobs.err.toStdString();
+            if (m_cups) {
+                QString out;
+                m_cups->runTool(QStringLiteral("lpstat"), {QStringLiteral("-t")}, &out, &error);
+                std::cout << "lpstat -t:\n"
+                          << out.toStdString() << error.toStdString() << '\n'
+                          << "scheduler log:\n"
+                          << m_cups->logTail().toStdString() << '\n';
+            }
         }
         m_program.reset();
         m_x.reset();
-        if (m_lock.isLocked()) {
-            QString error;
-            cupsPdfServer(QStringLiteral("stop"), &error);
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-            m_lock.unlock();
-        }
+        m_cups.reset();
+        // This run's PDFs only, and the output folder if cups-pdf made it for them.
+        if (!HasFailure())
+            for (const QString& pdf : m_ownPdfs) QFile::remove(pdf);
+        if (!m_outDirExisted) QDir().rmdir(m_outDir.path());
+        if (m_lock.isLocked()) m_lock.unlock();
     }
 
     QImage settled() {
@@ -109,15 +99,26 @@ protected:
         return ok;
     }
 
-    // Waits for cups-pdf to finish a new PDF named after the job title; empty at the timeout.
+    QList<testcups::Job> jobs() {
+        QString error;
+        const QList<testcups::Job> all = m_cups->jobs(QString(), &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return all;
+    }
+
+    // Waits for the scheduler to finish this run's first job and for cups-pdf to finish its PDF;
+    // empty at the timeout.
     QString waitForJobPdf() {
         QString path;
         qint64 lastSize = -1;
+        const int job = m_cups->firstJobId();
         e2e::waitUntil(
             [&] {
-                const QStringList pdfs = jobPdfs(m_outDir);
-                if (pdfs.isEmpty() || !noPendingJobs()) return false;
-                const QString candidate = m_outDir.filePath(pdfs.last());
+                const QList<testcups::Job> all = jobs();
+                if (all.isEmpty() || all.first().state != kJobCompleted) return false;
+                const QStringList pdfs = testcups::cupsPdfFilesOfJob(m_outDir, job);
+                if (pdfs.size() != 1) return false;
+                const QString candidate = m_outDir.filePath(pdfs.first());
                 const qint64 size = QFileInfo(candidate).size();
                 const bool stable = size > 0 && size == lastSize;
                 lastSize = size;
@@ -126,11 +127,55 @@ protected:
                 return !path.isEmpty();
             },
             kPdfTimeout, 500);
+        if (!path.isEmpty()) m_ownPdfs << path;
         return path;
     }
 
-    QLockFile m_lock{QDir::temp().filePath(QStringLiteral("oxtavel-e2e-cups.lock"))};
+    // Presses "印刷(&P)" and expects an error box that says message, also on stderr; dismisses
+    // it and checks that the window is as before the press: panels back, the same problems.
+    void expectPrintRefused(const QString& message) {
+        const QImage before = settled();
+        const QString mainWindow = m_program->windowId();
+
+        ASSERT_TRUE(click(sheet::kPrintButton));
+        QString dialog;
+        e2e::waitUntil(
+            [&] {
+                for (const QString& w : m_program->visibleWindows())
+                    if (w != mainWindow) dialog = w;
+                return !dialog.isEmpty() || !m_program->process().isRunning();
+            },
+            kDialogTimeout, 200);
+        ASSERT_FALSE(dialog.isEmpty()) << "no error box within " << kDialogTimeout << " ms";
+
+        bool reported = false;
+        for (const QString& line : m_program->process().stderrText().split(QLatin1Char('\n')))
+            reported = reported || line.trimmed().endsWith(message);
+        EXPECT_TRUE(reported) << "expected on stderr: " << message.toStdString() << "\nstderr:\n"
+                              << m_program->process().stderrText().toStdString();
+
+        // Dismiss the box: the panels are back and the problems are those of before.
+        QString error;
+        ASSERT_TRUE(m_program->pressKeyIn(dialog, QStringLiteral("Return"), &error))
+            << error.toStdString();
+        EXPECT_TRUE(e2e::waitUntil([&] { return !m_program->visibleWindows().contains(dialog); },
+                                   kDialogTimeout, 200))
+            << "the error box does not close";
+        const QImage after = settled();
+        EXPECT_EQ(e2e::joinedLines(sheet::settingsPanelFaults(after)), "");
+        EXPECT_EQ(e2e::joinedLines(sheet::buttonFaults(after)), "");
+        EXPECT_EQ(sheet::barRows(before, sheet::Covers{}), sheet::barRows(after, sheet::Covers{}))
+            << "a failed print must not draw new problems";
+        EXPECT_TRUE(jobs().isEmpty()) << "a job reached the scheduler";
+        EXPECT_EQ(testcups::cupsPdfFilesOfJob(m_outDir, m_cups->firstJobId()), QStringList{});
+        EXPECT_TRUE(m_program->process().isRunning());
+    }
+
+    QLockFile m_lock{testcups::userLockPath(QStringLiteral("cups-pdf"))};
+    std::unique_ptr<testcups::PrivateCups> m_cups;
     QDir m_outDir;
+    bool m_outDirExisted = true;
+    QStringList m_ownPdfs;
     std::unique_ptr<e2e::XServer> m_x;
     std::unique_ptr<e2e::ProgramWindow> m_program;
 };
@@ -147,10 +192,10 @@ TEST_F(PrintE2E, PrintsTheSheetOnOneLandscapePageThenDrawsNewProblems) {
 
     ASSERT_TRUE(click(sheet::kPrintButton));
     const QString pdf = waitForJobPdf();
-    ASSERT_FALSE(pdf.isEmpty()) << "no finished " << kJobTitle.toStdString() << "*.pdf in "
+    ASSERT_FALSE(pdf.isEmpty()) << "no finished PDF of job " << m_cups->firstJobId() << " in "
                                 << m_outDir.path().toStdString() << " within " << kPdfTimeout
                                 << " ms";
-    EXPECT_EQ(jobPdfs(m_outDir).size(), 1) << "one press, one job";
+    EXPECT_EQ(jobs().size(), 1) << "one press, one job";
 
     // The window after printing: the settings panel is open again and the problems are new.
     const QImage afterPrint = settled();
@@ -220,43 +265,20 @@ TEST_F(PrintE2E, PrintsTheSheetOnOneLandscapePageThenDrawsNewProblems) {
 }
 
 TEST_F(PrintE2E, WithThePrinterGoneReportsTheMissingDefaultPrinterAndPrintsNothing) {
-    // The program started while the printer existed; now the printing system goes away.
+    // The program started while the printer existed; now the scheduler has no printer left.
+    // (Stopping the scheduler instead would leave CUPS_SERVER naming a socket that is gone, and
+    // the CUPS client then asks the machine's own scheduler.)
     QString error;
     ASSERT_FALSE(settled().isNull());
-    cupsPdfServer(QStringLiteral("stop"), &error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QImage before = settled();
-    const QString mainWindow = m_program->windowId();
+    ASSERT_TRUE(m_cups->remove(kQueue, &error)) << error.toStdString();
+    expectPrintRefused(kNoPrinterMessage);
+}
 
-    ASSERT_TRUE(click(sheet::kPrintButton));
-    QString dialog;
-    e2e::waitUntil(
-        [&] {
-            for (const QString& w : m_program->visibleWindows())
-                if (w != mainWindow) dialog = w;
-            return !dialog.isEmpty() || !m_program->process().isRunning();
-        },
-        kDialogTimeout, 200);
-    ASSERT_FALSE(dialog.isEmpty()) << "no error box within " << kDialogTimeout << " ms";
-
-    bool reported = false;
-    for (const QString& line : m_program->process().stderrText().split(QLatin1Char('\n')))
-        reported = reported || line.trimmed().endsWith(kNoPrinterMessage);
-    EXPECT_TRUE(reported) << "stderr:\n" << m_program->process().stderrText().toStdString();
-
-    // Dismiss the box: the panels are back and the problems are those of before.
-    ASSERT_TRUE(m_program->pressKeyIn(dialog, QStringLiteral("Return"), &error))
-        << error.toStdString();
-    EXPECT_TRUE(e2e::waitUntil([&] { return !m_program->visibleWindows().contains(dialog); },
-                               kDialogTimeout, 200))
-        << "the error box does not close";
-    const QImage after = settled();
-    EXPECT_EQ(e2e::joinedLines(sheet::settingsPanelFaults(after)), "");
-    EXPECT_EQ(e2e::joinedLines(sheet::buttonFaults(after)), "");
-    EXPECT_EQ(sheet::barRows(before, sheet::Covers{}), sheet::barRows(after, sheet::Covers{}))
-        << "a failed print must not draw new problems";
-    EXPECT_EQ(jobPdfs(m_outDir), QStringList{});
-    EXPECT_TRUE(m_program->process().isRunning());
+TEST_F(PrintE2E, APrinterThatRejectsJobsIsReportedAndNothingIsPrinted) {
+    QString error;
+    ASSERT_FALSE(settled().isNull());
+    ASSERT_TRUE(m_cups->reject(kQueue, &error)) << error.toStdString();
+    expectPrintRefused(kNotAcceptingMessage);
 }
 
 }  // namespace

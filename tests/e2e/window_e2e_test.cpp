@@ -1,7 +1,7 @@
 // The real program in a real X server: after start-up the window shows the worksheet as laid out,
 // checked on a screenshot the way a person would look at it.
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
 #include <memory>
 

@@ -6,16 +6,14 @@
 #include <QImage>
 #include <string>
 
+#include "named_rows.h"
 #include "ruler_image.h"
 
 namespace {
 
 using namespace ruler_test;
 
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
+using ::PrintTo;  // a failing row prints its name
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
@@ -62,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineRow{"WidthZeroIsOnePixel", 0, {10, 5}, {20, 5}, QRect(10, 5, 10, 1)},
         LineRow{"TwoPixelsCentredOnVerticalPath", 2, {30, 3}, {30, 13}, QRect(29, 3, 2, 10)},
         LineRow{"ThreePixelsCentredOnHorizontalPath", 3, {10, 20}, {30, 20}, QRect(10, 19, 20, 3)}),
-    RowName<LineRow>);
+    rowName<LineRow>);
 
 TEST(LineToTest, EndPointBecomesTheNextStart) {
     QImage image = WhiteImage();
@@ -148,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The 10 cm ring of radius 14 at (40, 40): only its outline.
         EllipseRow{"ClearRing", TBrushStyle::bsClear, QRect(QPoint(26, 26), QPoint(53, 53)),
                    QPoint(40, 40), kWhite}),
-    RowName<EllipseRow>);
+    rowName<EllipseRow>);
 
 // Text --------------------------------------------------------------------------------
 
@@ -189,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                 TTextAlign::Right},
         TextRow{
             "TooLowIsClipped", QStringLiteral("8"), 18, {100, 10, 140, 20}, TTextAlign::Center}),
-    RowName<TextRow>);
+    rowName<TextRow>);
 
 // The ink's horizontal extent in a rectangle far wider than the text.
 QRect InkOf(const QString& text, TTextAlign align) {

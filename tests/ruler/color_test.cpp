@@ -5,14 +5,12 @@
 #include <QPalette>
 #include <string>
 
+#include "named_rows.h"
 #include "ruler/color.h"
 
 namespace {
 
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
+using ::PrintTo;  // a failing row prints its name
 
 struct ColorRow {
     std::string name;
@@ -47,6 +45,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ColorRow{"WindowIsBase", clWindow, QColor(1, 2, 3)},
                       ColorRow{"WindowTextIsText", clWindowText, QColor(4, 5, 6)},
                       ColorRow{"BtnFaceIsButton", clBtnFace, QColor(7, 8, 9)}),
-    RowName<ColorRow>);
+    rowName<ColorRow>);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "named_rows.h"
 #include "ruler/geometry.h"
 
 void PrintTo(const TRect& r, std::ostream* os) {
@@ -15,10 +16,7 @@ void PrintTo(const TRect& r, std::ostream* os) {
 
 namespace {
 
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
+using ::PrintTo;  // a failing row prints its name
 
 // The worksheet's ruler: 830 pixels wide, both margins 15, scale 0 .. 200 mm.
 constexpr ScaleMapping kDefault{};
@@ -50,8 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundRow{"JustBelowHalf", 0.4999L, 0}, RoundRow{"JustAboveHalf", 0.5001L, 1},
                       RoundRow{"NegativeHalf", -0.5L, -1}, RoundRow{"NegativeHalf2", -2.5L, -3},
                       RoundRow{"SmallNegative", -0.3L, 0},
-                      RoundRow{"NegativeFraction", -14.6L, -15}, RoundRow{"Whole", 415.0L, 415}),
-    RowName<RoundRow>);
+                      RoundRow{"NegativeFraction", -14.6L, -15}, RoundRow{"Whole", 415.0L, 415},
+                      // Only a zero-length scale, which the ruler never holds, gives NaN.
+                      RoundRow{"NotANumberIsZero", std::numeric_limits<long double>::quiet_NaN(),
+                               0}),
+    rowName<RoundRow>);
 
 // ScaleToX ----------------------------------------------------------------------------
 
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 760 x 2e9 does not fit 32 bits; the product must not wrap.
                       ScaleRow{"HugeSpanDoesNotOverflow", ScaleMapping{790, 15, 15, 0, 2000000000},
                                2000000000, 775.0L}),
-    RowName<ScaleRow>);
+    rowName<ScaleRow>);
 
 // TickX -------------------------------------------------------------------------------
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TickXTest,
                                            TickRow{"Range130At7", kRange0To130, 7, 1, 58},
                                            TickRow{"Range150At100", kRange0To150, 100, 1, 548},
                                            TickRow{"NegativeScale", kNegative, -130, 1, 295}),
-                         RowName<TickRow>);
+                         rowName<TickRow>);
 
 // FigureRect --------------------------------------------------------------------------
 
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 415 + 10.5: the half rounds up.
                       FigureRectRow{"Size9At100", 100, 9, {406, 48, 426, 72}},
                       FigureRectRow{"Size8At100", 100, 8, {407, 48, 424, 69}}),
-    RowName<FigureRectRow>);
+    rowName<FigureRectRow>);
 
 // CaptionRect -------------------------------------------------------------------------
 
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptionRow{"DefaultSize8", 830, 15, 8, 15, 30, {751, 64, 815, 82}},
                       CaptionRow{"Size9", 830, 15, 9, 15, 30, {743, 66, 815, 87}},
                       CaptionRow{"NarrowerWithMargin", 800, 0, 12, 15, 30, {704, 73, 800, 101}}),
-    RowName<CaptionRow>);
+    rowName<CaptionRow>);
 
 // BarRect -----------------------------------------------------------------------------
 
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BarRow{"RunsPastScaleEnd", kDefault, 150, 100, {615, 5, 1016, 15}},
                       BarRow{"StartsLeftOfScale", kRange100To150, 40, 100, {-945, 5, 656, 15}},
                       BarRow{"ZeroLengthIsOneColumn", kDefault, 50, 0, {215, 5, 216, 15}}),
-    RowName<BarRow>);
+    rowName<BarRow>);
 
 TEST(BarRectTest, ExtremeEndDoesNotWrapAround) {
     const TRect bar = BarRect(kDefault, std::numeric_limits<std::int32_t>::max(),
@@ -231,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FontSizeRow{"Size9At50", 250, 9, 11}, FontSizeRow{"Size9At100", 300, 9, 14},
                       FontSizeRow{"NegativeFiveCentimetres", -50, 12, 15},
                       FontSizeRow{"NegativeTenCentimetres", -100, 12, 18}),
-    RowName<FontSizeRow>);
+    rowName<FontSizeRow>);
 
 // PointsToPixels ----------------------------------------------------------------------
 
@@ -252,6 +253,38 @@ INSTANTIATE_TEST_SUITE_P(Table, PointsToPixelsTest,
                                            PointsRow{"Ten", 10, 13}, PointsRow{"Twelve", 12, 16},
                                            PointsRow{"Fifteen", 15, 20},
                                            PointsRow{"Eighteen", 18, 24}),
-                         RowName<PointsRow>);
+                         rowName<PointsRow>);
+
+// XToScale ----------------------------------------------------------------------------
+
+struct XToScaleRow {
+    std::string name;
+    ScaleMapping mapping;
+    long double x;
+    long double expected;
+};
+
+class XToScaleTest : public ::testing::TestWithParam<XToScaleRow> {};
+
+TEST_P(XToScaleTest, InvertsScaleToX) {
+    const XToScaleRow& row = GetParam();
+    EXPECT_DOUBLE_EQ(double(XToScale(row.mapping, row.x)), double(row.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, XToScaleTest,
+    ::testing::Values(
+        XToScaleRow{"LeftMarginIsMin", kDefault, 15.0L, 0.0L},
+        XToScaleRow{"FourPixelsAMillimetre", kDefault, 19.0L, 1.0L},
+        XToScaleRow{"BetweenMillimetres", kDefault, 17.0L, 0.5L},
+        XToScaleRow{"LeftOfTheScale", kRange100To150, -945.0L, 40.0L},
+        XToScaleRow{"NegativeScale", kNegative, 415.0L, -100.0L},
+        // Narrower than both margins: x falls as positions rise.
+        XToScaleRow{"NarrowerThanMargins", ScaleMapping{20, 15, 15, 0, 200}, 10.0L, 100.0L},
+        XToScaleRow{"WholeRangeEnd",
+                    ScaleMapping{830, 15, 15, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()},
+                    815.0L, 2147483647.0L}),
+    rowName<XToScaleRow>);
 
 }  // namespace

@@ -8,14 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "named_rows.h"
 #include "ruler/measure.h"
 
 namespace {
 
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
+using ::PrintTo;  // a failing row prints its name
 
 using Reader = std::function<std::int64_t(const TMeasure&)>;
 using Action = std::function<void(TMeasure&)>;
@@ -106,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultRow{"LengthScale010mm", [](const TMeasure& m) { return m.LengthScale010mm(); }, 14},
         DefaultRow{"LengthScale050mm", [](const TMeasure& m) { return m.LengthScale050mm(); }, 21},
         DefaultRow{"LengthScale100mm", [](const TMeasure& m) { return m.LengthScale100mm(); }, 30}),
-    RowName<DefaultRow>);
+    rowName<DefaultRow>);
 
 TEST(ConstructionTest, PaintFieldsStartEmptyAndNoHandlerIsSet) {
     const TMeasure ruler;
@@ -200,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const TMeasure& m) { return m.LengthScale050mm(); }, 22},
                       PlainRow{"LengthScale100mm", Writer(&TMeasure::SetLengthScale100mm),
                                [](const TMeasure& m) { return m.LengthScale100mm(); }, 0}),
-    RowName<PlainRow>);
+    rowName<PlainRow>);
 
 // Writers with rules of their own -----------------------------------------------------
 
@@ -299,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                     m.SetScaleMin(100);
                 },
                 kBarStartPoint, 40, 2}),
-    RowName<RuleRow>);
+    rowName<RuleRow>);
 
 TEST(NotificationTest, RunsInsideTheWriteAfterTheValueIsStored) {
     TMeasure ruler;
@@ -374,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeRow{"TallerHeightKept", [](TMeasure& m) { m.SetHeight(150); }, 830, 150, 1},
         ResizeRow{"WidthHasNoMinimum", [](TMeasure& m) { m.SetWidth(20); }, 20, 100, 1},
         ResizeRow{"SameSizeIsNoResize", [](TMeasure& m) { m.SetHeight(100); }, 830, 100, 0}),
-    RowName<ResizeRow>);
+    rowName<ResizeRow>);
 
 // Derived geometry --------------------------------------------------------------------
 
@@ -407,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RulerScaleToXTest,
                                                            m.SetMarginHorizontalRight(0);
                                                        },
                                                        50, 200.0L}),
-                         RowName<ScaleToXRow>);
+                         rowName<ScaleToXRow>);
 
 TEST(RulerTopYTest, IsMarginPlusBarWidth) {
     TMeasure ruler;

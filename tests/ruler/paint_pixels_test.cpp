@@ -14,16 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "named_rows.h"
 #include "ruler_image.h"
 
 namespace {
 
 using namespace ruler_test;
 
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
+using ::PrintTo;  // a failing row prints its name
 
 using Arrange = std::function<void(TMeasure&)>;
 
@@ -299,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {-101, 411, 6},
                  {-100, 415, 30},
                  {0, 815, 30}}}),
-    RowName<TickRow>);
+    rowName<TickRow>);
 
 // The bar -----------------------------------------------------------------------------
 
@@ -347,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  m.SetScaleMin(100);
                              },
                              40, 100, 0, 655}),
-    RowName<BarRow>);
+    rowName<BarRow>);
 
 TEST(BarPixelsTest, DefaultBarIsBlack) {
     TMeasure ruler;
@@ -424,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CaptionTest,
                                                       TTypeUnitKind::ukNone,
                                                       {719, 73, 815, 101},
                                                       QStringLiteral("cm")}),
-                         RowName<CaptionRow>);
+                         rowName<CaptionRow>);
 
 TEST(CaptionTest, UsesTheWindowTextColourNotTheBarColour) {
     TMeasure ruler;
@@ -600,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(
         FigureRow{"Continue05Negative", TTypeCharacterCM::cm05Continue,
                   TTypeFigureBothEnds::fbeExist, -200, 0,
                   Sequence(-200, 50, {"-20", "-15", "-10", "-5", "0"})}),
-    RowName<FigureRow>);
+    rowName<FigureRow>);
 
 TEST(FigureSizeTest, SheetRulerFigureRectanglesHoldTheirFigures) {
     // FontSizeCM 12 on the default scale: B = 45, so 100 mm has (403, 49, 429, 81),

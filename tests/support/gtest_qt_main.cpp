@@ -1,15 +1,17 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
-#include <gtest/gtest.h>
 
-#include "ruler/fonts.h"
-#ifdef OXTAVEL_WORKSHEET_SETUP
+#if defined(OXTAVEL_WORKSHEET_SETUP)
 #include "worksheet/app_setup.h"
+#elif !defined(OXTAVEL_PLAIN_SETUP)
+#include "ruler/fonts.h"
 #endif
 
-// GoogleTest on a QApplication on the offscreen platform. The ruler's tests get the Fusion
-// palette and the font substitutions; the worksheet's tests the program's whole set-up.
+// GoogleTest on a QApplication on the offscreen platform. Every test gets the Fusion style and
+// palette; the ruler's tests the font substitutions too; the worksheet's tests the program's
+// whole set-up.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
 #else
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(QApplication::style()->standardPalette());
+#ifndef OXTAVEL_PLAIN_SETUP
     RegisterFontSubstitutes();
+#endif
 #endif
     return RUN_ALL_TESTS();
 }

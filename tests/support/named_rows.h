@@ -1,7 +1,9 @@
 #pragma once
 
 // Parameterised tests whose rows carry a `name`: the row's name is the test's name, and a
-// failing row is reported by its name rather than as a dump of its bytes.
+// failing row is reported by its name rather than as a dump of its bytes. GoogleTest finds
+// PrintTo by argument-dependent lookup only, so a file whose rows live in an unnamed namespace
+// says `using ::PrintTo;` there.
 
 #include <gtest/gtest.h>
 #include <ostream>

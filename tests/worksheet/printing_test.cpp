@@ -1,5 +1,11 @@
-// Printing: the fit rule, the page written to a PDF printer, the panels around printing,
-// new problems after a print and none after a failure.
+// Printing: the fit rule on the window's sheet, the page written to a PDF printer, the panels
+// around printing, new problems after a print and none after a failure, and what the CUPS
+// scheduler says about a queue or a job told to the teacher.
+//
+// The whole program runs against a private CUPS scheduler that it starts before the first test
+// (NoRealPrinterEnvironment), so no test, run by ctest or by hand, reaches a real printer.
+#include <gtest/gtest.h>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QPrinter>
@@ -7,43 +13,24 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <QThread>
 
+#include <memory>
+#include <string>
+
+#include "model/page_fit.h"
+#include "named_rows.h"
+#include "private_cups.h"
 #include "ruler/measure.h"
 #include "worksheet/form_oxtavel.h"
-#include "worksheet/printing.h"
 #include "worksheet/sheet_label.h"
 
 namespace {
 
-struct FitRow {
-    const char* name;
-    QSize image;
-    QSize page;
-    QSize printed;
-};
+using ::PrintTo;  // a failing row prints its name
 
-class FitToPageTest : public testing::TestWithParam<FitRow> {};
-
-TEST_P(FitToPageTest, KeepsAspectAndFillsOneSide) {
-    const FitRow& row = GetParam();
-    EXPECT_EQ(FitToPage(row.image, row.page), row.printed);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Examples, FitToPageTest,
-    testing::Values(
-        // 1000 * 4000 / 700 = 5714.29: narrower than the page, the strip is at the right.
-        FitRow{"FillsHeight", {1000, 700}, {6000, 4000}, {5714, 4000}},
-        // 1000 * 4000 / 500 = 8000 is too wide: fill the width instead, strip at the bottom.
-        FitRow{"FillsWidth", {1000, 500}, {6000, 4000}, {6000, 3000}},
-        // Exactly the page's width takes the second branch.
-        FitRow{"ExactWidth", {1500, 1000}, {6000, 4000}, {6000, 4000}},
-        // 3 * 10 / 4 = 7.5 rounds half up to 8.
-        FitRow{"HalfRoundsUp", {3, 4}, {100, 10}, {8, 10}},
-        // Products beyond 32 bits.
-        FitRow{"WideProducts", {100000, 70000}, {60000, 40000}, {57143, 40000}}),
-    [](const testing::TestParamInfo<FitRow>& info) { return std::string(info.param.name); });
+testing::Environment* const kNoRealPrinter =
+    testing::AddGlobalTestEnvironment(new testcups::NoRealPrinterEnvironment);
 
 TEST(FitToPage, SheetOnA4LandscapeKeepsAspectAndFits) {
     TFormOxtavel form;
@@ -126,7 +113,8 @@ TEST_F(PrintingTest, WritesOneLandscapeVectorPageThenDrawsNewProblems) {
     EXPECT_NE(problems(), before);
 
     const QString info = run(QStringLiteral("pdfinfo"), {pdfPath()});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Oxtavel\\n"))));
     // A4 landscape: 842 x 595 points.
     EXPECT_TRUE(info.contains(QStringLiteral("842 x 595"))) << info.toStdString();
@@ -157,7 +145,7 @@ TEST_F(PrintingTest, PrintsTheWholeSheetWhateverTheWindowShows) {
 }
 
 TEST_F(PrintingTest, NoPrinterReportsAndKeepsProblems) {
-    // The CUPS client of this test reaches no server: no printer is installed.
+    // The private scheduler of this program has no queue: no printer is installed.
     m_form.Printer().setOutputFormat(QPrinter::NativeFormat);
     const QStringList before = problems();
     m_form.ButtonRadioGroupStartCloseClick(nullptr);
@@ -168,5 +156,206 @@ TEST_F(PrintingTest, NoPrinterReportsAndKeepsProblems) {
     EXPECT_FALSE(m_form.PanelButtons->isHidden());
     EXPECT_EQ(problems(), before);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Printing to a queue of the private scheduler, in each state a queue can be in.
+
+const QString kQueue = QStringLiteral("OxtavelQueue");
+// The scheduler's default: a job sent to the wrong printer would show up here.
+const QString kBystander = QStringLiteral("OxtavelBystander");
+constexpr int kJobTimeoutMs = 30'000;
+// ipp_jstate_t
+constexpr int kJobPending = 3;
+constexpr int kJobCompleted = 9;
+
+const QString kNotAccepting = QStringLiteral(
+    "プリンタ「%1」は印刷を受け付けていません。"
+    "プリンタの状態を確かめてから、もう一度印刷してください。");
+const QString kMissing = QStringLiteral(
+    "プリンタ「%1」が見つかりません。「プリンタの設定」でプリンタを選び直してください。");
+const QString kStoppedNotice =
+    QStringLiteral("プリンタ「%1」は停止中です。印刷はプリンタが再開されると始まります。");
+// The submission refused: the text before and after CUPS's own reason.
+const QString kRefusedStart = QStringLiteral("プリンタ「%1」が印刷を受け付けませんでした（");
+const QString kRefusedEnd = QStringLiteral("）。");
+
+enum class Queue {
+    Accepting,
+    Rejecting,             // cupsreject before the press
+    Deleted,               // removed after the printer was chosen
+    Stopped,               // cupsdisable: takes jobs and keeps them
+    RejectsWhilePrinting,  // cupsreject after the page is drawn, before the job is sent
+};
+
+enum class Reported { Nothing, NotAccepting, Missing, Refused, StoppedNotice };
+
+struct CupsRow {
+    std::string name;
+    Queue queue;
+    Reported reported;
+    int jobState;  // of the one job on the queue afterwards; 0: no job at all
+};
+
+std::string joined(const QStringList& texts) {
+    return texts.join(u'\n').toStdString();
+}
+
+QStringList problemsOf(const TFormOxtavel& form) {
+    QStringList cells;
+    for (int c = 1; c <= 6; ++c)
+        cells << form.StringGrid1->Cells(c, 1) << form.StringGrid1->Cells(c, 2);
+    return cells;
+}
+
+class PrintingToCups : public testing::TestWithParam<CupsRow> {
+protected:
+    void SetUp() override {
+        m_cups = testcups::NoRealPrinterEnvironment::scheduler();
+        ASSERT_NE(m_cups, nullptr);
+        QString error;
+        ASSERT_TRUE(m_cups->addNullQueue(kBystander, &error)) << error.toStdString();
+        ASSERT_TRUE(m_cups->setDefault(kBystander, &error)) << error.toStdString();
+        ASSERT_TRUE(m_cups->addNullQueue(kQueue, &error)) << error.toStdString();
+        // The window is made once the printers exist, as when a teacher starts the program.
+        m_form = std::make_unique<TFormOxtavel>();
+        m_form->SetRandomSeed(42);
+        m_form->SetErrorReporter([this](const QString& message) { m_errors << message; });
+        m_form->SetNoticeReporter([this](const QString& message) { m_notices << message; });
+        m_form->Printer().setOutputFormat(QPrinter::NativeFormat);
+        m_form->Printer().setPrinterName(kQueue);
+        ASSERT_EQ(m_form->Printer().printerName(), kQueue);
+    }
+
+    void TearDown() override {
+        m_form.reset();
+        // The queues go with their jobs; the one the test deleted is gone already.
+        QString error;
+        m_cups->remove(kQueue, &error);
+        EXPECT_TRUE(m_cups->remove(kBystander, &error)) << error.toStdString();
+    }
+
+    QList<testcups::Job> jobsOn(const QString& queue) {
+        QString error;
+        const QList<testcups::Job> jobs = m_cups->jobs(queue, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return jobs;
+    }
+
+    // The job's state once the scheduler is done with it for now: a printing queue finishes it,
+    // a stopped one keeps it.
+    int settledJobState(int wanted) {
+        QDeadlineTimer deadline(kJobTimeoutMs);
+        int state = 0;
+        do {
+            const QList<testcups::Job> jobs = jobsOn(kQueue);
+            state = jobs.isEmpty() ? 0 : jobs.first().state;
+            if (state == wanted) break;
+            QThread::msleep(100);
+        } while (!deadline.hasExpired());
+        return state;
+    }
+
+    testcups::PrivateCups* m_cups = nullptr;
+    std::unique_ptr<TFormOxtavel> m_form;
+    QStringList m_errors;
+    QStringList m_notices;
+};
+
+TEST_P(PrintingToCups, ReportsWhatTheSchedulerSays) {
+    const CupsRow& row = GetParam();
+    QString error;
+    switch (row.queue) {
+        case Queue::Accepting:
+        case Queue::RejectsWhilePrinting:
+            break;
+        case Queue::Rejecting:
+            ASSERT_TRUE(m_cups->reject(kQueue, &error)) << error.toStdString();
+            break;
+        case Queue::Deleted:
+            ASSERT_TRUE(m_cups->remove(kQueue, &error)) << error.toStdString();
+            break;
+        case Queue::Stopped:
+            ASSERT_TRUE(m_cups->pause(kQueue, &error)) << error.toStdString();
+            break;
+    }
+    bool hookRan = false;
+    m_form->SetOnPrinting([&] {
+        hookRan = true;
+        if (row.queue == Queue::RejectsWhilePrinting) {
+            EXPECT_TRUE(m_cups->reject(kQueue, &error)) << error.toStdString();
+        }
+    });
+    m_form->ButtonRadioGroupStartCloseClick(nullptr);  // the panel closed before printing
+    const QStringList before = problemsOf(*m_form);
+
+    m_form->ButtonPrintOut->click();
+    RecordProperty("reported", joined(m_errors + m_notices));
+
+    const bool failed = row.reported == Reported::NotAccepting ||
+                        row.reported == Reported::Missing || row.reported == Reported::Refused;
+    switch (row.reported) {
+        case Reported::Nothing:
+        case Reported::StoppedNotice:
+            EXPECT_EQ(joined(m_errors), "");
+            break;
+        case Reported::NotAccepting:
+            EXPECT_EQ(joined(m_errors), kNotAccepting.arg(kQueue).toStdString());
+            EXPECT_FALSE(hookRan) << "the page was drawn for a queue known to refuse it";
+            break;
+        case Reported::Missing:
+            EXPECT_EQ(joined(m_errors), kMissing.arg(kQueue).toStdString());
+            EXPECT_FALSE(hookRan) << "the page was drawn for a queue that does not exist";
+            break;
+        case Reported::Refused: {
+            ASSERT_EQ(m_errors.size(), 1) << joined(m_errors);
+            const QString& message = m_errors.front();
+            EXPECT_TRUE(message.startsWith(kRefusedStart.arg(kQueue))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(kRefusedEnd)) << message.toStdString();
+            // CUPS's reason between the brackets.
+            EXPECT_GT(message.size(), kRefusedStart.arg(kQueue).size() + kRefusedEnd.size())
+                << message.toStdString();
+            break;
+        }
+    }
+    if (row.reported == Reported::StoppedNotice)
+        EXPECT_EQ(joined(m_notices), kStoppedNotice.arg(kQueue).toStdString());
+    else
+        EXPECT_EQ(joined(m_notices), "");
+
+    // A failure keeps the teacher's sheet; a print, held or not, draws the next one.
+    if (failed)
+        EXPECT_EQ(joined(problemsOf(*m_form)), joined(before));
+    else
+        EXPECT_NE(joined(problemsOf(*m_form)), joined(before));
+    // The panels are back either way.
+    EXPECT_FALSE(m_form->GroupBoxStart->isHidden());
+    EXPECT_FALSE(m_form->PanelButtons->isHidden());
+
+    // The job: on the chosen queue or nowhere, never on another printer.
+    EXPECT_EQ(jobsOn(kBystander).size(), 0) << "a job went to the default printer";
+    if (row.jobState == 0) {
+        EXPECT_EQ(jobsOn(row.queue == Queue::Deleted ? QString() : kQueue).size(), 0);
+    } else {
+        const QList<testcups::Job> jobs = jobsOn(kQueue);
+        ASSERT_EQ(jobs.size(), 1);
+        EXPECT_EQ(jobs.first().title, m_form->windowTitle());
+        EXPECT_GT(jobs.first().sizeKb, 0);
+        EXPECT_EQ(settledJobState(row.jobState), row.jobState);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrintingToCups,
+    testing::Values(CupsRow{"AcceptingQueuePrintsAndDrawsNewProblems", Queue::Accepting,
+                            Reported::Nothing, kJobCompleted},
+                    CupsRow{"RejectingQueueIsReportedAndNothingPrinted", Queue::Rejecting,
+                            Reported::NotAccepting, 0},
+                    CupsRow{"DeletedQueueIsReportedAndNothingPrinted", Queue::Deleted,
+                            Reported::Missing, 0},
+                    CupsRow{"StoppedQueueKeepsTheJobAndSaysSo", Queue::Stopped,
+                            Reported::StoppedNotice, kJobPending},
+                    CupsRow{"QueueRejectingWhilePrintingIsReportedFromTheSubmission",
+                            Queue::RejectsWhilePrinting, Reported::Refused, 0}),
+    rowName<CupsRow>);
 
 }  // namespace

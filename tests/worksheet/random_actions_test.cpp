@@ -1,12 +1,12 @@
 // A teacher's random use of the window: thousands of clicks, spin-button presses, typed
 // values, renews, resets and panel toggles from a fixed seed, with the window's rules checked
 // after every one of them.
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionSpinBox>
-#include <gtest/gtest.h>
 #include <deque>
 #include <random>
 #include <sstream>

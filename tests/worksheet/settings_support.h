@@ -8,17 +8,16 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <array>
 #include <ostream>
 #include <string>
 
+#include "controls/check_box.h"
+#include "controls/radio_group.h"
+#include "controls/spin_edit.h"
 #include "ruler/measure.h"
-#include "worksheet/check_box.h"
 #include "worksheet/form_oxtavel.h"
-#include "worksheet/radio_group.h"
 #include "worksheet/sheet_label.h"
-#include "worksheet/spin_edit.h"
 #include "worksheet/string_grid.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -219,11 +218,6 @@ inline void TypeInto(TSpinEdit* edit, const QString& keys) {
 
 inline std::string Utf8(const QString& text) {
     return text.toStdString();
-}
-
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-    return info.param.name;
 }
 
 }  // namespace settings_test

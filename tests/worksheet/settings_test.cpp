@@ -1,22 +1,23 @@
 // The settings panel: what each appearance choice writes to all six rulers and to its piece
 // of the settings line, the interplay of the margin box and the labelling choice, and the
 // range and step fields with their corrections, their problem draws and the typing rules.
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "named_rows.h"
 #include "settings_support.h"
 
 namespace {
 
+using ::PrintTo;  // a failing row prints its name
 using settings_test::BarsOf;
 using settings_test::DefaultLook;
 using settings_test::LookOf;
 using settings_test::RenewCounter;
-using settings_test::RowName;
 using settings_test::RulerLook;
 using settings_test::TypeInto;
 
@@ -85,10 +86,6 @@ struct AppearanceRow {
     Piece piece;
     QString text;
 };
-
-void PrintTo(const AppearanceRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 std::vector<AppearanceRow> appearanceRows() {
     std::vector<AppearanceRow> rows;
@@ -204,7 +201,7 @@ TEST_P(AppearanceChoice, WritesAllSixRulersAndItsPieceAndDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryItem, AppearanceChoice, testing::ValuesIn(appearanceRows()),
-                         RowName<AppearanceRow>);
+                         rowName<AppearanceRow>);
 
 TEST_F(FormTest, ChoosingTheItemAlreadyChosenFiresNothing) {
     m_form.LabelHyoudai1->SetCaption(QStringLiteral("probe"));
@@ -222,10 +219,6 @@ struct UnitRow {
     QString reading;
     QString title;
 };
-
-void PrintTo(const UnitRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class UnitCaptions : public testing::TestWithParam<UnitRow> {};
 
@@ -256,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                             QStringLiteral(" な が"), QStringLiteral("長さはいくらでしょう。")},
                     UnitRow{"None", 3, QStringLiteral("答") + spaces(13) + kWideSpace + spaces(4),
                             QStringLiteral(" な が"), QStringLiteral("長さはいくらでしょう。")}),
-    RowName<UnitRow>);
+    rowName<UnitRow>);
 
 TEST_F(FormTest, CmAndMmThenCmChangesOnlyTheBlanksAndTheTitle) {
     clickItem(m_form.RadioGroupUnit, 2);
@@ -280,10 +273,6 @@ struct InterplayRow {
     bool rulersHaveMargins;
     bool boxChecked;
 };
-
-void PrintTo(const InterplayRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class MarginsAndLabelling : public testing::TestWithParam<InterplayRow> {};
 
@@ -342,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                      CM::cm05Continue, false, false},
         InterplayRow{"SignsThenCheckingTheBoxGivesSignsWithMargins", seq({figure(5), box, box}),
                      CM::cmSign, true, true}),
-    RowName<InterplayRow>);
+    rowName<InterplayRow>);
 
 // ---------------------------------------------------------------------------------------------
 // Range and step
@@ -390,10 +379,6 @@ struct LengthRow {
     int expectedMax;
     int expectedRenews;
 };
-
-void PrintTo(const LengthRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class LengthCorrection : public testing::TestWithParam<LengthRow> {};
 
@@ -452,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
         LengthRow{"ShortestBelowTheScaleMinimumIsRaised",
                   [](TFormOxtavel& f) { f.SpinEditMeasureMin->SetValue(40); },
                   &TFormOxtavel::SpinEditMMMin, 10, 40, 200, 2}),
-    RowName<LengthRow>);
+    rowName<LengthRow>);
 
 TEST_F(FormTest, SpreadIsLimitedToTheStartPointAndStaysWhenTheStartIsLowered) {
     m_form.SpinEditStandard->SetValue(10);
@@ -622,10 +607,6 @@ struct TypedRow {
     QString text;
 };
 
-void PrintTo(const TypedRow& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class TypedValue : public TypingWindow, public testing::WithParamInterface<TypedRow> {};
 
 TEST_P(TypedValue, IsLimitedOnEnterAndCorrectedByTheHandler) {
@@ -665,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(
                  &TSettingsSummary::StartText, QStringLiteral("棒の始点:0")},
         TypedRow{"LettersAreRefusedWhileTyping", &TFormOxtavel::SpinEditStandard, "a4b2", 42,
                  &TSettingsSummary::StartText, QStringLiteral("棒の始点:42")}),
-    RowName<TypedRow>);
+    rowName<TypedRow>);
 
 // With the scale maximum at 0 the longest bar's limits are equal; a negative number typed
 // there still ends within them.

@@ -1,22 +1,23 @@
 // Start-up and reset: the window's default state after the first start and after a double
 // click on its background, from several states the teacher may have left it in.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 #include <functional>
 #include <set>
 #include <string>
 
+#include "named_rows.h"
 #include "settings_support.h"
 #include "worksheet/sheet_view.h"
 
 namespace {
 
+using ::PrintTo;  // a failing row prints its name
 using settings_test::DefaultLook;
 using settings_test::LookOf;
 using settings_test::RenewCounter;
-using settings_test::RowName;
 using settings_test::RulerLook;
 
 // The settings line after the first start and after a reset with every control at its default.
@@ -140,10 +141,6 @@ struct ResetRow {
     int renews;  // sets of problems drawn by the reset
 };
 
-void PrintTo(const ResetRow& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class Reset : public testing::TestWithParam<ResetRow> {};
 
 TEST_P(Reset, BringsEveryChoiceBackAndKeepsTheRanges) {
@@ -258,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .replace(QStringLiteral("棒の長さの最大値:200, "),
                               QStringLiteral("棒の長さの最大値:150, ")),
                  150, 20, 150, 0, 0, 0, true, false, 1}),
-    RowName<ResetRow>);
+    rowName<ResetRow>);
 
 TEST(ResetPanel, ClosedPanelOpensAgainFromItsButtonAfterAReset) {
     TFormOxtavel form;

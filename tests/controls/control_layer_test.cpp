@@ -1,6 +1,7 @@
 // The control layer's firing rules: what the program's writes and the user's input fire, how
 // often, and what the handler reads while it runs.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -9,20 +10,21 @@
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 #include <climits>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "widget_points.h"
+#include "controls/check_box.h"
+#include "controls/radio_group.h"
+#include "controls/spin_edit.h"
 #include "named_rows.h"
-#include "worksheet/check_box.h"
-#include "worksheet/radio_group.h"
-#include "worksheet/spin_edit.h"
+#include "widget_points.h"
 
 namespace {
+
+using ::PrintTo;  // a failing row prints its name
 
 const QStringList kLineItems = {QStringLiteral(" 1mm"), QStringLiteral(" 2mm"),
                                 QStringLiteral(" 5mm"), QStringLiteral("10mm")};

@@ -1,4 +1,4 @@
-#include "worksheet/spin_edit.h"
+#include "controls/spin_edit.h"
 
 #include <QLineEdit>
 #include <algorithm>
@@ -52,11 +52,7 @@ void TSpinEdit::SetValue(int value) {
     if (text == m_text) return;
     m_text = text;
     showCommittedText();
-    if (m_onChange) {
-        // A copy, so a handler that replaces OnChange does not destroy itself while it runs.
-        const TNotifyEvent handler = m_onChange;
-        handler(this);
-    }
+    FireHandler(m_onChange, this);
 }
 
 bool TSpinEdit::HasPendingText() const {
@@ -78,7 +74,8 @@ void TSpinEdit::Commit() {
     // What the user typed always ends within the field's limits, even while equal limits
     // switch off the clamping of the program's own writes.
     const int typedValue = *number;
-    SetValue(m_minValue <= m_maxValue ? std::clamp(typedValue, m_minValue, m_maxValue) : typedValue);
+    SetValue(m_minValue <= m_maxValue ? std::clamp(typedValue, m_minValue, m_maxValue)
+                                      : typedValue);
 }
 
 void TSpinEdit::stepBy(int steps) {

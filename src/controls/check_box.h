@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 
-#include "ruler/notify_event.h"
+#include "controls/notify_event.h"
 
 // A check box whose OnClick fires when the user toggles it (click, space, Alt+mnemonic)
 // and when the program sets Checked to a different state; setting the state it already

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "ruler/notify_event.h"
+#include "controls/notify_event.h"
 
 class QButtonGroup;
 class QRadioButton;

@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include "worksheet/spin_edit.h"
+#include "controls/spin_edit.h"
 
 // The centre of a check box's or radio button's indicator (or label).
 inline QPoint indicatorCenter(QAbstractButton* button, QStyle::SubElement element) {

@@ -1,4 +1,4 @@
-#include "worksheet/radio_group.h"
+#include "controls/radio_group.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -100,10 +100,7 @@ void TRadioGroup::moveChoice(int from, int step) {
 }
 
 void TRadioGroup::fireOnClick() {
-    if (!m_onClick) return;
-    // A copy, so a handler that replaces OnClick does not destroy itself while it runs.
-    const TNotifyEvent handler = m_onClick;
-    handler(this);
+    FireHandler(m_onClick, this);
 }
 
 bool TRadioGroup::event(QEvent* event) {

@@ -1,4 +1,4 @@
-#include "worksheet/check_box.h"
+#include "controls/check_box.h"
 
 #include <QSignalBlocker>
 
@@ -18,8 +18,5 @@ void TCheckBox::SetChecked(bool checked) {
 }
 
 void TCheckBox::fireOnClick() {
-    if (!m_onClick) return;
-    // A copy, so a handler that replaces OnClick does not destroy itself while it runs.
-    const TNotifyEvent handler = m_onClick;
-    handler(this);
+    FireHandler(m_onClick, this);
 }

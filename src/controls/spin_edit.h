@@ -3,7 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QString>
 
-#include "ruler/notify_event.h"
+#include "controls/notify_event.h"
 
 // An integer edit box with up and down buttons.
 //

@@ -24,3 +24,7 @@ struct Problem {
 // step. The start never lies left of the scale, and the far end never passes the scale's
 // end or the length maximum, as far as the ruler's own clamps allow.
 Problem DrawProblem(std::mt19937_64& generator, const ProblemLimits& limits);
+
+// The seed of the counter-th draw from a base (the clock, or a fixed seed): the counter is
+// spread over all 64 bits, so two draws with the same base still differ widely.
+std::uint64_t ProblemSeed(std::uint64_t base, std::uint64_t counter);

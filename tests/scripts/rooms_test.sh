@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The arrows between the rooms: app -> worksheet -> {ruler, controls, model}. The ruler and the
+# controls include nothing of ours beyond their own room; the model no widget, no control, no
+# worksheet and of the ruler only its header-only value types and bar rules.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/../../src" && pwd)
+failures=0
+passed=0
+
+# room, forbidden include pattern (extended regex), why
+check() {
+    local room=$1 pattern=$2 why=$3 hits
+    hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($pattern)" "$src/$room" || true)
+    if [ -n "$hits" ]; then
+        echo "FAIL: $room $why:"
+        echo "$hits"
+        failures=$((failures + 1))
+    else
+        passed=$((passed + 1))
+    fi
+}
+
+check ruler 'controls/|model/|worksheet/|app/' "includes another room of ours"
+check controls 'ruler/|model/|worksheet/|app/' "includes another room of ours"
+check model 'controls/|worksheet/|app/' "includes a room above it"
+check model 'ruler/(measure|canvas|fonts|geometry)\.h' "includes the ruler widget's code"
+check model 'Q(Widget|Application|AbstractButton|PushButton|GroupBox|Label|Printer|PrintDialog|Painter)\b|QtWidgets|QtPrintSupport' \
+    "includes a widget or printing header"
+check worksheet 'app/' "includes the program entry"
+
+# The model's library links no widgets.
+if grep -qE 'Qt6::(Widgets|PrintSupport)|oxtavel_(ruler|controls|worksheet)' "$src/model/CMakeLists.txt"; then
+    echo "FAIL: src/model/CMakeLists.txt links widgets or another room"
+    failures=$((failures + 1))
+else
+    passed=$((passed + 1))
+fi
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
