@@ -2,16 +2,20 @@
 // --pdf, writes the worksheet to a PDF file instead.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "model/class_set.h"
+#include "model/set_code.h"
 #include "worksheet/app_setup.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/sheet_view.h"
@@ -104,6 +108,21 @@ int writePdf(const TFormOxtavel& form, const QString& fileName) {
     return 0;
 }
 
+int writeClassSet(TFormOxtavel& form, const QString& fileName,
+                  const TFormOxtavel::TClassSetRequest& set) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    const TPdfResult result = form.WriteClassSetPdf(fileName, set);
+    if (!result.written()) {
+        std::fprintf(stderr, "oxtavel: cannot write %s: %s\n", qPrintable(shown),
+                     qPrintable(result.reason));
+        return kExitFailure;
+    }
+    std::printf("Set %s: %d %s (answers: %s) written to %s\n", qPrintable(set.code), set.sheets,
+                set.sheets == 1 ? "sheet" : "sheets", qPrintable(AnswerPlacementName(set.answers)),
+                qPrintable(shown));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +143,23 @@ int main(int argc, char** argv) {
                        "page, and quit. Nothing is printed."),
         QStringLiteral("file"));
     parser.addOption(pdfOption);
+    const QCommandLineOption sheetsOption(
+        QStringLiteral("sheets"),
+        QStringLiteral("With --pdf: a class set of <n> different sheets (%1-%2), one page each.")
+            .arg(kMinSheets)
+            .arg(kMaxSheets),
+        QStringLiteral("n"));
+    const QCommandLineOption answersOption(
+        QStringLiteral("answers"),
+        QStringLiteral("With --pdf: answer keys - none, each (after each sheet), end (all after "
+                       "the sheets) or only (the keys alone). Default: none."),
+        QStringLiteral("keys"));
+    const QCommandLineOption codeOption(
+        QStringLiteral("code"),
+        QStringLiteral("With --pdf: the set code of a set made before (six characters), to make "
+                       "the same sheets and keys again. Default: a new code, which is printed."),
+        QStringLiteral("code"));
+    parser.addOptions({sheetsOption, answersOption, codeOption});
 
     if (!parser.parse(arguments)) return usageError(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -131,6 +167,34 @@ int main(int argc, char** argv) {
                               .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(pdfOption) && parser.value(pdfOption).isEmpty())
         return usageError(QStringLiteral("--pdf needs a file name"));
+
+    // A class set: any of its options asks for one; plain --pdf stays one plain sheet.
+    const bool classSet =
+        parser.isSet(sheetsOption) || parser.isSet(answersOption) || parser.isSet(codeOption);
+    TFormOxtavel::TClassSetRequest set;
+    set.sheets = 1;
+    set.answers = TAnswerPlacement::None;
+    if (classSet && !parser.isSet(pdfOption))
+        return usageError(QStringLiteral("--sheets, --answers and --code go with --pdf FILE"));
+    if (parser.isSet(sheetsOption)) {
+        bool number = false;
+        set.sheets = parser.value(sheetsOption).toInt(&number);
+        if (!number || set.sheets < kMinSheets || set.sheets > kMaxSheets)
+            return usageError(QStringLiteral("--sheets takes a whole number from %1 to %2")
+                                  .arg(kMinSheets)
+                                  .arg(kMaxSheets));
+    }
+    if (parser.isSet(answersOption)) {
+        const std::optional<TAnswerPlacement> answers =
+            AnswerPlacementFromName(parser.value(answersOption));
+        if (!answers) return usageError(QStringLiteral("--answers takes none, each, end or only"));
+        set.answers = *answers;
+    }
+    if (parser.isSet(codeOption)) {
+        const std::optional<QString> code = ParseSetCode(parser.value(codeOption));
+        if (!code) return usageError(QStringLiteral("--code: ") + SetCodeRule());
+        set.code = *code;
+    }
 
     const bool asksOnly = parser.isSet(helpOption) || parser.isSet(versionOption);
     const bool window = !asksOnly && !parser.isSet(pdfOption) && hasDisplay();
@@ -149,6 +213,11 @@ int main(int argc, char** argv) {
     SetUpApplication(app);
     TFormOxtavel form;
 
+    if (!window && classSet) {
+        if (set.code.isEmpty())
+            set.code = NewSetCode(std::uint64_t(QDateTime::currentMSecsSinceEpoch()));
+        return writeClassSet(form, parser.value(pdfOption), set);
+    }
     if (!window)
         return writePdf(form, parser.isSet(pdfOption) ? parser.value(pdfOption)
                                                       : QString::fromLatin1(kDefaultPdf));

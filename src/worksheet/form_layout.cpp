@@ -337,12 +337,22 @@ void TFormOxtavel::sheetChanged() {
 
 void TFormOxtavel::PaintSheetBackground(QPainter& painter, const QRect& area) const {
     painter.fillRect(area, m_sheet->palette().color(QPalette::Window));
-    for (const auto& label : m_labels) label->Paint(painter);
+    paintSheetTexts(painter, nullptr);
+}
+
+void TFormOxtavel::paintSheetTexts(QPainter& painter, const TSheetLabel* except) const {
+    for (const auto& label : m_labels)
+        if (label.get() != except) label->Paint(painter);
 }
 
 void TFormOxtavel::PaintSheet(QPainter& painter) const {
     painter.save();
     PaintSheetBackground(painter, SheetRect());
+    paintRulers(painter);
+    painter.restore();
+}
+
+void TFormOxtavel::paintRulers(QPainter& painter) const {
     for (const RulerRow& row : kRulersBottomUp) {
         TMeasure* ruler = this->*row.member;
         if (ruler->isHidden()) continue;
@@ -352,5 +362,4 @@ void TFormOxtavel::PaintSheet(QPainter& painter) const {
         ruler->PaintTo(painter);
         painter.restore();
     }
-    painter.restore();
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/class_set.h"
 #include "model/settings.h"
 #include "model/summary.h"
 #include "worksheet/pdf_output.h"
@@ -150,6 +151,27 @@ public:
     // Writes the sheet as one landscape A4 page to a PDF file, all or nothing.
     TPdfResult WritePdf(const QString& path) const;
 
+    // A class set: many sheets, each drawn from its set code and number alone, with or
+    // without answer keys (see model/class_set.h). The code must be canonical (ParseSetCode).
+    struct TClassSetRequest {
+        int sheets = kDefaultSheets;
+        TAnswerPlacement answers = TAnswerPlacement::Each;
+        QString code;
+    };
+    // Called after each page with the pages done and the pages in all; false cancels.
+    using TSetProgress = std::function<bool(int done, int total)>;
+    // Writes the set's landscape pages to one PDF file, all or nothing. Afterwards the window
+    // shows new problems; after a failure or a cancel, the problems it had.
+    TPdfResult WriteClassSetPdf(const QString& path, const TClassSetRequest& request,
+                                const TSetProgress& progress = {});
+    // Puts sheet `sheet` of the set `code` on the rulers and in the problem table: the same
+    // problems for the same code, sheet and settings, whenever and wherever they are drawn.
+    void DrawSetSheet(const QString& code, int sheet);
+    // Draws one page of a set in design pixels, from the problems on the rulers now: the sheet
+    // with its number and set code at the foot, or its answer key.
+    void PaintSetPage(QPainter& painter, const TSetPage& page, int sheets,
+                      const QString& code) const;
+
     // Prints the sheet on one landscape page of printer, titled with the window's caption.
     // Returns the error message, or an empty text when the page went to the printer; a notice
     // for the teacher about a printed page (a stopped printer keeps it) goes to *notice.
@@ -187,6 +209,25 @@ private:
     void writeAllSummaryPieces();
     void applyEndsAndMargins(bool withMargins, bool figuresFirst);
     std::uint64_t nextSeed();
+    // Six problems from the generator seeded with seed, into the table and onto the rulers.
+    void drawProblems(std::uint64_t seed);
+    // The problems as the table and the rulers hold them, to put back after a class set.
+    struct ProblemCells {
+        QString lengthCell;
+        QString startCell;
+        std::int32_t length = 0;
+        std::int32_t start = 0;
+    };
+    using Problems = std::array<ProblemCells, 6>;
+    Problems currentProblems() const;
+    void restoreProblems(const Problems& problems);
+    void paintSheetTexts(QPainter& painter, const TSheetLabel* except) const;
+    void paintRulers(QPainter& painter) const;
+    // Draws with draw, in design pixels, the sheet scaled to fit a page of page device pixels.
+    void paintFitted(QPainter& painter, QSize page,
+                     const std::function<void(QPainter&)>& draw) const;
+    void paintKeyMarks(QPainter& painter, int sheet) const;
+    void paintSetFooter(QPainter& painter, int sheet, int sheets, const QString& code) const;
     void reportError(const QString& message);
     void reportNotice(const QString& message);
 

@@ -24,6 +24,11 @@ const QString kPrinterSetupAccept = QStringLiteral("OK");
 }  // namespace
 
 void TFormOxtavel::PaintSheetOnPage(QPainter& painter, QSize page) const {
+    paintFitted(painter, page, [this](QPainter& p) { PaintSheet(p); });
+}
+
+void TFormOxtavel::paintFitted(QPainter& painter, QSize page,
+                               const std::function<void(QPainter&)>& draw) const {
     const QRect sheet = SheetRect();
     const QSize printed = FitToPage(sheet.size(), page);
     // The sheet's own drawing, scaled from design pixels onto the page: sharp at any
@@ -31,7 +36,7 @@ void TFormOxtavel::PaintSheetOnPage(QPainter& painter, QSize page) const {
     painter.save();
     painter.scale(qreal(printed.width()) / sheet.width(), qreal(printed.height()) / sheet.height());
     painter.setClipRect(sheet);
-    PaintSheet(painter);
+    draw(painter);
     painter.restore();
 }
 

@@ -19,7 +19,12 @@ std::uint64_t TFormOxtavel::nextSeed() {
 
 void TFormOxtavel::Renew(QObject* sender) {
     commitTyping();
-    std::mt19937_64 generator(nextSeed());
+    drawProblems(nextSeed());
+    ReDisplay(sender);
+}
+
+void TFormOxtavel::drawProblems(std::uint64_t seed) {
+    std::mt19937_64 generator(seed);
     const TStepChoice* step = ChoiceAt(kStepChoices, RadioGroupDivisionRandom->ItemIndex());
     ProblemLimits limits;
     limits.lengthMin = SpinEditMMMin->Value();
@@ -40,5 +45,23 @@ void TFormOxtavel::Renew(QObject* sender) {
     const auto rulers = Rulers();
     for (int c = 1; c <= 6; ++c) rulers[c - 1]->SetBarLength(StringGrid1->Cells(c, 1).toInt());
     for (int c = 1; c <= 6; ++c) rulers[c - 1]->SetBarStartPoint(StringGrid1->Cells(c, 2).toInt());
-    ReDisplay(sender);
+}
+
+TFormOxtavel::Problems TFormOxtavel::currentProblems() const {
+    Problems problems;
+    for (int c = 1; c <= 6; ++c) {
+        problems[c - 1] = {StringGrid1->Cells(c, 1), StringGrid1->Cells(c, 2),
+                           Rulers()[c - 1]->BarLength(), Rulers()[c - 1]->BarStartPoint()};
+    }
+    return problems;
+}
+
+void TFormOxtavel::restoreProblems(const Problems& problems) {
+    for (int c = 1; c <= 6; ++c) {
+        StringGrid1->SetCells(c, 1, problems[c - 1].lengthCell);
+        StringGrid1->SetCells(c, 2, problems[c - 1].startCell);
+    }
+    const auto rulers = Rulers();
+    for (int c = 1; c <= 6; ++c) rulers[c - 1]->SetBarLength(problems[c - 1].length);
+    for (int c = 1; c <= 6; ++c) rulers[c - 1]->SetBarStartPoint(problems[c - 1].start);
 }

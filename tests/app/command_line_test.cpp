@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "named_rows.h"
@@ -84,7 +85,30 @@ INSTANTIATE_TEST_SUITE_P(
         UsageRow{
             "EmptyPdfNameAfterEquals", {QStringLiteral("--pdf=")}, QStringLiteral("file name")},
         UsageRow{"UnknownOption", {QStringLiteral("--colour")}, QStringLiteral("colour")},
-        UsageRow{"StrayArgument", {QStringLiteral("sheet.pdf")}, QStringLiteral("sheet.pdf")}),
+        UsageRow{"StrayArgument", {QStringLiteral("sheet.pdf")}, QStringLiteral("sheet.pdf")},
+        UsageRow{"NoSheets",
+                 {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--sheets"),
+                  QStringLiteral("0")},
+                 QStringLiteral("--sheets takes a whole number from 1 to 100")},
+        UsageRow{"TooManySheets",
+                 {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--sheets"),
+                  QStringLiteral("101")},
+                 QStringLiteral("from 1 to 100")},
+        UsageRow{"SheetsNotANumber",
+                 {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--sheets"),
+                  QStringLiteral("30.5")},
+                 QStringLiteral("from 1 to 100")},
+        UsageRow{"UnknownAnswers",
+                 {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--answers"),
+                  QStringLiteral("all")},
+                 QStringLiteral("none, each, end or only")},
+        UsageRow{"CodeWithU",
+                 {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--code"),
+                  QStringLiteral("UUUUUU")},
+                 QStringLiteral("I, L, O, U")},
+        UsageRow{"SetWithoutPdf",
+                 {QStringLiteral("--sheets"), QStringLiteral("2")},
+                 QStringLiteral("go with --pdf")}),
     rowName<UsageRow>);
 
 struct WriteFailureRow {
@@ -125,6 +149,33 @@ TEST_F(CommandLine, SaysWhereTheSheetWentOnceItIsWritten) {
     EXPECT_EQ(r.errLines, QStringList{});
     EXPECT_EQ(r.out, QStringLiteral("Worksheet written to %1\n").arg(path));
     EXPECT_EQ(leftInFolder(), QStringList{QStringLiteral("sheet.pdf")});
+}
+
+TEST_F(CommandLine, MakesAClassSetFromItsCodeAndSaysWhich) {
+    const QString path = m_dir.filePath(QStringLiteral("set.pdf"));
+    const Outcome r = run({QStringLiteral("--pdf"), path, QStringLiteral("--sheets"),
+                           QStringLiteral("2"), QStringLiteral("--answers"), QStringLiteral("each"),
+                           QStringLiteral("--code"), QStringLiteral("7k2-mqx")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(r.out,
+              QStringLiteral("Set 7K2MQX: 2 sheets (answers: each) written to %1\n").arg(path));
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(pdfinfo.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))));
+}
+
+TEST_F(CommandLine, AClassSetWithoutACodeGetsANewOneAndSaysIt) {
+    const QString path = m_dir.filePath(QStringLiteral("set.pdf"));
+    const Outcome r =
+        run({QStringLiteral("--pdf"), path, QStringLiteral("--sheets"), QStringLiteral("1")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QRegularExpression(
+        QStringLiteral("^Set [0-9ABCDEFGHJKMNPQRSTVWXYZ]{6}: 1 sheet \\(answers: none\\)"))))
+        << r.out.toStdString();
 }
 
 // A display number with no X server behind it on this machine.

@@ -1,0 +1,50 @@
+#include "model/class_set.h"
+
+#include <cstddef>
+
+namespace {
+
+struct PlacementName {
+    TAnswerPlacement placement;
+    QStringView name;
+};
+constexpr PlacementName kPlacementNames[] = {
+    {TAnswerPlacement::None, u"none"},
+    {TAnswerPlacement::Each, u"each"},
+    {TAnswerPlacement::End, u"end"},
+    {TAnswerPlacement::Only, u"only"},
+};
+
+}  // namespace
+
+std::optional<TAnswerPlacement> AnswerPlacementFromName(QStringView name) {
+    for (const PlacementName& row : kPlacementNames)
+        if (row.name == name) return row.placement;
+    return std::nullopt;
+}
+
+QString AnswerPlacementName(TAnswerPlacement placement) {
+    for (const PlacementName& row : kPlacementNames)
+        if (row.placement == placement) return row.name.toString();
+    return kPlacementNames[0].name.toString();
+}
+
+std::vector<TSetPage> SetPageOrder(int sheets, TAnswerPlacement placement) {
+    std::vector<TSetPage> pages;
+    if (sheets < 1) return pages;
+    pages.reserve(2 * std::size_t(sheets));
+    const bool pupils = placement != TAnswerPlacement::Only;
+    for (int k = 1; k <= sheets; ++k) {
+        if (pupils) pages.push_back({k, false});
+        if (placement == TAnswerPlacement::Each) pages.push_back({k, true});
+    }
+    if (placement == TAnswerPlacement::End || placement == TAnswerPlacement::Only)
+        for (int k = 1; k <= sheets; ++k) pages.push_back({k, true});
+    return pages;
+}
+
+QString SetPageFooter(int sheet, int sheets, const QString& code) {
+    // One pass of arg(): a code is never read as a place marker.
+    return QStringLiteral("No. %1/%2  セット %3")
+        .arg(QString::number(sheet), QString::number(sheets), code);
+}

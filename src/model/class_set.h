@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <vector>
+
+// A class set: many sheets drawn in one go, with or without their answer keys.
+
+inline constexpr int kMinSheets = 1;
+inline constexpr int kMaxSheets = 100;
+inline constexpr int kDefaultSheets = 30;
+
+// Where the answer keys go: なし / 各シートの次 / 最後にまとめて / 解答だけ.
+enum class TAnswerPlacement { None, Each, End, Only };
+
+// The command line's names for them: none, each, end, only.
+std::optional<TAnswerPlacement> AnswerPlacementFromName(QStringView name);
+QString AnswerPlacementName(TAnswerPlacement placement);
+
+// One page of a set: sheet number 1 .. N, the pupil's page or its key.
+struct TSetPage {
+    int sheet = 1;
+    bool key = false;
+    friend bool operator==(const TSetPage&, const TSetPage&) = default;
+};
+
+// The pages of a set of `sheets` sheets in printing order: None — the sheets; Each — each sheet
+// followed by its key; End — all sheets, then all keys; Only — the keys.
+std::vector<TSetPage> SetPageOrder(int sheets, TAnswerPlacement placement);
+
+// The line at a page's foot that names the sheet and its set: "No. 3/30  セット 7K2MQX".
+QString SetPageFooter(int sheet, int sheets, const QString& code);

@@ -1,0 +1,237 @@
+// Class sets: the answer key against its sheet, sets made again from their code, the pages of
+// a set in the chosen order, and a set that fails or is cancelled keeping the window's problems.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "controls/spin_edit.h"
+#include "model/class_set.h"
+#include "named_rows.h"
+#include "ruler/measure.h"
+#include "worksheet/form_oxtavel.h"
+#include "worksheet/sheet_label.h"
+
+namespace {
+
+using ::PrintTo;
+
+const QString kCode = QStringLiteral("7K2MQX");
+
+bool isKeyRed(QRgb pixel) {
+    return qRed(pixel) >= 150 && qGreen(pixel) <= 90 && qBlue(pixel) <= 90;
+}
+
+int redPixelsIn(const QImage& image, const QRect& area) {
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += isKeyRed(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+// Ink of any colour: the pupil's page has none under its blanks.
+int inkedPixelsIn(const QImage& image, const QRect& area) {
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+    return count;
+}
+
+QStringList problemCells(const TFormOxtavel& form) {
+    QStringList cells;
+    for (int c = 1; c <= 6; ++c)
+        cells << form.StringGrid1->Cells(c, 1) << form.StringGrid1->Cells(c, 2);
+    return cells;
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000)) return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString& pdf) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                          .match(run(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString pageText(const QString& pdf, int page) {
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                QString::number(page), pdf, QStringLiteral("-")});
+}
+
+class ClassSet : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_form.SetRandomSeed(20261217);
+    }
+
+    QImage page(const TSetPage& setPage) {
+        QImage image(m_form.SheetRect().size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        m_form.PaintSetPage(painter, setPage, 30, kCode);
+        return image;
+    }
+
+    QString pdfPath() const { return m_dir.filePath(QStringLiteral("set.pdf")); }
+
+    QTemporaryDir m_dir;
+    TFormOxtavel m_form;
+};
+
+TEST_F(ClassSet, KeyHasTheSheetsBarsAndRedAnswersAndMarksThatThePupilsPageNeverHas) {
+    // Bars that start away from the scale's zero, so that every key also has a mistake note.
+    m_form.SpinEditStandard->SetValue(30);
+    m_form.DrawSetSheet(kCode, 1);
+    const QImage pupil = page({1, false});
+    const QImage key = page({1, true});
+    EXPECT_EQ(redPixelsIn(pupil, pupil.rect()), 0) << "red ink on a pupil's page";
+
+    const auto rulers = m_form.Rulers();
+    const auto blanks = m_form.AnswerLabels();
+    for (std::size_t i = 0; i < rulers.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const TMeasure* ruler = rulers[i];
+        // Every blank has its answer, in red.
+        EXPECT_GT(redPixelsIn(key, blanks[i]->Bounds()), 10);
+        EXPECT_EQ(redPixelsIn(pupil, blanks[i]->Bounds()), 0);
+        // Under it, the reading at the bar's end that a pupil might give.
+        ASSERT_EQ(ruler->BarStartPoint(), 30);
+        const QRect note(blanks[i]->Left(), blanks[i]->Bounds().bottom() + 1, blanks[i]->Width(),
+                         14);
+        EXPECT_GT(inkedPixelsIn(key, note), 30);
+        EXPECT_EQ(inkedPixelsIn(pupil, note), 0);
+
+        const TRect bar = BarRect(ruler->Mapping(), ruler->BarStartPoint(), ruler->BarLength(),
+                                  ruler->MarginVertical(), ruler->RulerTopY());
+        // The red lines run at the bar's first and last columns, below the bar, across the scale.
+        const int scaleRow = ruler->Top() + ruler->RulerTopY() + 3;
+        for (const int x : {bar.Left, bar.Right - 1}) {
+            EXPECT_TRUE(isKeyRed(key.pixel(ruler->Left() + x, scaleRow))) << "column " << x;
+            EXPECT_FALSE(isKeyRed(pupil.pixel(ruler->Left() + x, scaleRow)));
+        }
+        // The same bar on both: its inside columns are the same pixels.
+        for (int x = bar.Left + 1; x < bar.Right - 1; ++x)
+            for (int y = bar.Top; y < bar.Bottom; ++y)
+                ASSERT_EQ(key.pixel(ruler->Left() + x, ruler->Top() + y),
+                          pupil.pixel(ruler->Left() + x, ruler->Top() + y))
+                    << "bar pixel " << x << "," << y;
+    }
+    // The key names itself where the pupil writes the date and name.
+    EXPECT_GT(redPixelsIn(key, m_form.LabelGappiNamae->Bounds()), 50);
+}
+
+TEST_F(ClassSet, SameCodeGivesTheSameSheetsAnotherCodeOthers) {
+    std::vector<QStringList> first;
+    for (int sheet = 1; sheet <= 5; ++sheet) {
+        m_form.DrawSetSheet(kCode, sheet);
+        first.push_back(problemCells(m_form));
+    }
+    for (int sheet = 5; sheet >= 1; --sheet) {
+        m_form.DrawSetSheet(kCode, sheet);
+        EXPECT_EQ(problemCells(m_form), first[sheet - 1]) << "sheet " << sheet;
+    }
+    // A window made afresh, with another seed of its own, draws the same set.
+    TFormOxtavel other;
+    other.SetRandomSeed(1);
+    other.Renew(nullptr);
+    other.DrawSetSheet(kCode, 3);
+    EXPECT_EQ(problemCells(other), first[2]);
+    // The sheets of a set differ from each other, and another code gives other sheets.
+    EXPECT_NE(first[0], first[1]);
+    m_form.DrawSetSheet(QStringLiteral("0000AB"), 1);
+    EXPECT_NE(problemCells(m_form), first[0]);
+}
+
+struct OrderRow {
+    std::string name;
+    TAnswerPlacement answers;
+    std::vector<bool> keys;  // page by page: the key (true) or the pupil's sheet
+};
+
+class ClassSetOrder : public ClassSet, public testing::WithParamInterface<OrderRow> {};
+
+TEST_P(ClassSetOrder, PagesComeInTheChosenOrder) {
+    const OrderRow& row = GetParam();
+    TFormOxtavel::TClassSetRequest request;
+    request.sheets = 2;
+    request.answers = row.answers;
+    request.code = kCode;
+    const TPdfResult result = m_form.WriteClassSetPdf(pdfPath(), request);
+    ASSERT_TRUE(result.written()) << result.reason.toStdString();
+    ASSERT_EQ(pdfPages(pdfPath()), int(row.keys.size()));
+    for (std::size_t p = 0; p < row.keys.size(); ++p) {
+        const QString text = pageText(pdfPath(), int(p) + 1);
+        EXPECT_EQ(text.contains(QStringLiteral("こたえ")), row.keys[p]) << "page " << p + 1;
+        EXPECT_EQ(text.contains(QStringLiteral("名前")), !row.keys[p]) << "page " << p + 1;
+        EXPECT_TRUE(text.contains(QStringLiteral("セット ") + kCode)) << "page " << p + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassSetOrder,
+    testing::Values(OrderRow{"NoKeys", TAnswerPlacement::None, {false, false}},
+                    OrderRow{
+                        "EachSheetThenItsKey", TAnswerPlacement::Each, {false, true, false, true}},
+                    OrderRow{"KeysAtTheEnd", TAnswerPlacement::End, {false, false, true, true}},
+                    OrderRow{"KeysOnly", TAnswerPlacement::Only, {true, true}}),
+    rowName<OrderRow>);
+
+TEST_F(ClassSet, HundredSheetsWithKeysAreTwoHundredPagesAndNewProblemsAfterwards) {
+    const QStringList before = problemCells(m_form);
+    TFormOxtavel::TClassSetRequest request;
+    request.sheets = kMaxSheets;
+    request.answers = TAnswerPlacement::Each;
+    request.code = kCode;
+    int calls = 0;
+    const TPdfResult result = m_form.WriteClassSetPdf(pdfPath(), request, [&](int done, int total) {
+        ++calls;
+        EXPECT_EQ(total, 200);
+        EXPECT_EQ(done, calls);
+        return true;
+    });
+    ASSERT_TRUE(result.written()) << result.reason.toStdString();
+    EXPECT_EQ(pdfPages(pdfPath()), 200);
+    EXPECT_EQ(calls, 200);
+    EXPECT_NE(problemCells(m_form), before) << "the window shows new problems, as after 印刷";
+}
+
+TEST_F(ClassSet, CancelledSetLeavesNoFileAndKeepsTheWindowsProblems) {
+    const QStringList before = problemCells(m_form);
+    TFormOxtavel::TClassSetRequest request;
+    request.sheets = 5;
+    request.code = kCode;
+    const TPdfResult result =
+        m_form.WriteClassSetPdf(pdfPath(), request, [](int done, int) { return done < 3; });
+    EXPECT_EQ(result.status, TPdfResult::Status::Cancelled);
+    EXPECT_FALSE(QFileInfo::exists(pdfPath()));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_EQ(problemCells(m_form), before);
+}
+
+TEST_F(ClassSet, FailedSetKeepsTheWindowsProblems) {
+    const QStringList before = problemCells(m_form);
+    TFormOxtavel::TClassSetRequest request;
+    request.sheets = 2;
+    request.code = kCode;
+    const TPdfResult result =
+        m_form.WriteClassSetPdf(m_dir.filePath(QStringLiteral("no/such/folder/set.pdf")), request);
+    EXPECT_EQ(result.status, TPdfResult::Status::Failed);
+    EXPECT_FALSE(result.reason.isEmpty());
+    EXPECT_EQ(problemCells(m_form), before);
+}
+
+}  // namespace
