@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,39 @@ public:
 };
 testing::Environment* const kPrivateCupsStopper =
     testing::AddGlobalTestEnvironment(new PrivateCupsStopper);
+
+// Watches for the print dialog: once it is open, hands it to inspect and cancels it. Gives up
+// after timeoutMs, closing whatever modal window came instead, so that a test never hangs.
+class PrintDialogCloser {
+public:
+    explicit PrintDialogCloser(std::function<void(QPrintDialog&)> inspect,
+                               int timeoutMs = kEventTimeoutMs) {
+        m_timer.setInterval(kPollMs);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, inspect, timeoutMs] {
+            QWidget* active = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QPrintDialog*>(active)) {
+                m_found = true;
+                inspect(*dialog);
+                dialog->reject();
+                m_timer.stop();
+            } else if (++m_ticks > timeoutMs / kPollMs) {
+                if (active) active->close();  // not the dialog expected: do not hang
+                m_timer.stop();
+            }
+        });
+        m_timer.start();
+    }
+
+    bool found() const { return m_found; }
+    bool watching() const { return m_timer.isActive(); }
+    void stop() { m_timer.stop(); }
+
+private:
+    static constexpr int kPollMs = 20;
+    QTimer m_timer;
+    bool m_found = false;
+    int m_ticks = 0;
+};
 
 enum class OpenBy { Click, Mnemonic };
 
@@ -145,34 +179,19 @@ TEST_P(PrinterSetup, CancelLeavesThePrinterUnchanged) {
     const PrinterState before(printer);
     RecordProperty("printers", printers.join(u',').toStdString());
 
-    bool found = false;
     bool modal = false;
-    int ticks = 0;
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
-        QWidget* active = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QPrintDialog*>(active)) {
-            found = true;
-            modal = dialog->isModal();
-            dialog->reject();
-            closer.stop();
-        } else if (++ticks > kEventTimeoutMs / 20) {
-            if (active) active->close();  // not the dialog expected: do not hang
-            closer.stop();
-        }
-    });
-    closer.start();
+    PrintDialogCloser closer([&](QPrintDialog& dialog) { modal = dialog.isModal(); });
     if (row.openBy == OpenBy::Click) {
         QTest::mouseClick(form->ButtonPrinterSetup, Qt::LeftButton);
     } else {
         ASSERT_TRUE(windowActive) << "the platform does not activate the window";
         QTest::keyClick(form.get(), Qt::Key_U, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return found || !closer.isActive(); }, kEventTimeoutMs));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return closer.found() || !closer.watching(); }, kEventTimeoutMs));
     }
     closer.stop();
 
-    ASSERT_TRUE(found) << "no print dialog opened";
+    ASSERT_TRUE(closer.found()) << "no print dialog opened";
     EXPECT_TRUE(modal);
     const PrinterState after(printer);
     const std::string context = "printers: " + printers.join(u',').toStdString();
@@ -220,29 +239,17 @@ TEST_F(PrinterSetupDialog, AcceptButtonSaysOKNotPrint) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     QString acceptText;
-    bool found = false;
-    int ticks = 0;
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
-        QWidget* active = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QPrintDialog*>(active)) {
-            found = true;
-            if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+    PrintDialogCloser closer(
+        [&](QPrintDialog& dialog) {
+            if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
                 if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
                     acceptText = ok->text();
-            dialog->reject();
-            closer.stop();
-        } else if (++ticks > kDialogTimeoutMs / 20) {
-            if (active) active->close();
-            closer.stop();
-        }
-    });
-    closer.start();
+        },
+        kDialogTimeoutMs);
     form.ButtonPrinterSetupClick(form.ButtonPrinterSetup);
     closer.stop();
 
-    ASSERT_TRUE(found) << "no print dialog opened";
+    ASSERT_TRUE(closer.found()) << "no print dialog opened";
     EXPECT_EQ(acceptText, QStringLiteral("OK"));
     EXPECT_FALSE(acceptText.contains(QStringLiteral("印刷")));
 }
