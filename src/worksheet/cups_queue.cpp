@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <QFile>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,5 +41,22 @@ TCupsQueueCheck CheckCupsQueue(const QString& printerName) {
 QString CupsSubmissionError(const QString& printerName) {
     // Successes run up to IPP_STATUS_OK_EVENTS_COMPLETE; everything above is a refusal.
     if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) return QString();
+    return kRefused.arg(printerName, QString::fromUtf8(cupsLastErrorString()).trimmed());
+}
+
+QString SubmitCupsPdfJob(const QString& printerName, const QString& pdfPath, const QString& title,
+                         const TCupsJobOptions& options) {
+    const QByteArray queue = printerName.left(printerName.indexOf(QLatin1Char('/'))).toLocal8Bit();
+    const QByteArray copies = QByteArray::number(std::max(options.copies, 1));
+    const QByteArray sides = options.sides.toLatin1();
+    cups_option_t* cupsOptions = nullptr;
+    int count = 0;
+    count = cupsAddOption("copies", copies.constData(), count, &cupsOptions);
+    if (!sides.isEmpty()) count = cupsAddOption("sides", sides.constData(), count, &cupsOptions);
+    const int job =
+        cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(pdfPath).constData(),
+                       title.toUtf8().constData(), count, cupsOptions);
+    cupsFreeOptions(count, cupsOptions);
+    if (job > 0) return QString();
     return kRefused.arg(printerName, QString::fromUtf8(cupsLastErrorString()).trimmed());
 }

@@ -30,3 +30,16 @@ TCupsQueueCheck CheckCupsQueue(const QString& printerName);
 // which libcups keeps as this thread's last error. Returns the error naming the printer with
 // CUPS's reason, or an empty text when the scheduler took the job.
 QString CupsSubmissionError(const QString& printerName);
+
+// How a finished PDF file is to be printed: the copies and the sides of the paper the teacher
+// chose in printer set-up.
+struct TCupsJobOptions {
+    int copies = 1;
+    QString
+        sides;  // "one-sided", "two-sided-long-edge", "two-sided-short-edge"; empty: the queue's
+};
+
+// Sends a finished PDF file to printerName as one job titled title. Returns the error naming the
+// printer with CUPS's reason, or an empty text when the scheduler took the job.
+QString SubmitCupsPdfJob(const QString& printerName, const QString& pdfPath, const QString& title,
+                         const TCupsJobOptions& options);

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include "controls/radio_group.h"
 #include "model/answers.h"
@@ -10,6 +12,7 @@
 #include "model/set_code.h"
 #include "ruler/fonts.h"
 #include "ruler/measure.h"
+#include "worksheet/cups_queue.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/sheet_label.h"
 #include "worksheet/sheet_view.h"
@@ -152,31 +155,80 @@ void TFormOxtavel::PaintSetPage(QPainter& painter, const TSetPage& page, int she
     paintSetFooter(painter, page.sheet, sheets, code);
 }
 
+TPdfResult TFormOxtavel::writeSetPages(const QString& path, const TClassSetRequest& request,
+                                       const TSetProgress& progress) {
+    const std::vector<TSetPage> pages = SetPageOrder(request.sheets, request.answers);
+    int drawn = 0;  // the sheet whose problems are on the rulers
+    return WritePdfFile(path, windowTitle(), [&](QPainter& painter, QPdfWriter& writer) {
+        const QSize area = writer.pageLayout().paintRectPixels(writer.resolution()).size();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0) writer.newPage();
+            if (pages[i].sheet != drawn) {
+                drawn = pages[i].sheet;
+                DrawSetSheet(request.code, drawn);
+            }
+            paintFitted(painter, area, [&](QPainter& p) {
+                PaintSetPage(p, pages[i], request.sheets, request.code);
+            });
+            if (progress && !progress(int(i) + 1, int(pages.size()))) return false;
+        }
+        return true;
+    });
+}
+
 TPdfResult TFormOxtavel::WriteClassSetPdf(const QString& path, const TClassSetRequest& request,
                                           const TSetProgress& progress) {
     commitTyping();
     const Problems before = currentProblems();
-    const std::vector<TSetPage> pages = SetPageOrder(request.sheets, request.answers);
-    int drawn = 0;  // the sheet whose problems are on the rulers
-    const TPdfResult result =
-        WritePdfFile(path, windowTitle(), [&](QPainter& painter, QPdfWriter& writer) {
-            const QSize area = writer.pageLayout().paintRectPixels(writer.resolution()).size();
-            for (std::size_t i = 0; i < pages.size(); ++i) {
-                if (i > 0) writer.newPage();
-                if (pages[i].sheet != drawn) {
-                    drawn = pages[i].sheet;
-                    DrawSetSheet(request.code, drawn);
-                }
-                paintFitted(painter, area, [&](QPainter& p) {
-                    PaintSetPage(p, pages[i], request.sheets, request.code);
-                });
-                if (progress && !progress(int(i) + 1, int(pages.size()))) return false;
-            }
-            return true;
-        });
+    const TPdfResult result = writeSetPages(path, request, progress);
     if (result.written())
         Renew(this);
     else
         restoreProblems(before);
+    return result;
+}
+
+TPdfResult TFormOxtavel::PrintClassSet(QPrinter& printer, const TClassSetRequest& request,
+                                       const TSetProgress& progress, QString* notice) {
+    bool toCups = false;
+    if (const QString error = choosePrinter(printer, &toCups); !error.isEmpty())
+        return {TPdfResult::Status::Failed, error};
+    // "Print to file" chosen in printer set-up: the set goes to that file.
+    if (!toCups) return WriteClassSetPdf(printer.outputFileName(), request, progress);
+
+    const TCupsQueueCheck queue = CheckCupsQueue(printer.printerName());
+    if (queue.isError()) return {TPdfResult::Status::Failed, queue.message};
+    // The whole set is made first and sent as one job: a cancelled set sends nothing.
+    commitTyping();
+    const Problems before = currentProblems();
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("set.pdf"));
+    TPdfResult result = folder.isValid()
+                            ? writeSetPages(pdf, request, progress)
+                            : TPdfResult{TPdfResult::Status::Failed, folder.errorString()};
+    if (result.written()) {
+        TCupsJobOptions options;
+        options.copies = printer.copyCount();
+        switch (printer.duplex()) {
+            case QPrinter::DuplexNone:
+                options.sides = QStringLiteral("one-sided");
+                break;
+            case QPrinter::DuplexLongSide:
+            case QPrinter::DuplexAuto:
+                options.sides = QStringLiteral("two-sided-long-edge");
+                break;
+            case QPrinter::DuplexShortSide:
+                options.sides = QStringLiteral("two-sided-short-edge");
+                break;
+        }
+        const QString error = SubmitCupsPdfJob(printer.printerName(), pdf, windowTitle(), options);
+        if (!error.isEmpty()) result = {TPdfResult::Status::Failed, error};
+    }
+    if (result.written()) {
+        Renew(this);
+        if (notice && queue.status == TCupsQueueCheck::Status::Stopped) *notice = queue.message;
+    } else {
+        restoreProblems(before);
+    }
     return result;
 }

@@ -164,6 +164,13 @@ public:
     // shows new problems; after a failure or a cancel, the problems it had.
     TPdfResult WriteClassSetPdf(const QString& path, const TClassSetRequest& request,
                                 const TSetProgress& progress = {});
+    // Prints the set on printer (the one chosen in printer set-up) as one job of landscape
+    // pages; "print to file" writes that file instead. The whole set is made before anything
+    // is sent, so a cancelled set sends nothing. A failure's reason is the message for the
+    // teacher; a notice (a paused printer keeps the job) goes to *notice. Afterwards the window
+    // shows new problems; after a failure or a cancel, the problems it had.
+    TPdfResult PrintClassSet(QPrinter& printer, const TClassSetRequest& request,
+                             const TSetProgress& progress = {}, QString* notice = nullptr);
     // Puts sheet `sheet` of the set `code` on the rulers and in the problem table: the same
     // problems for the same code, sheet and settings, whenever and wherever they are drawn.
     void DrawSetSheet(const QString& code, int sheet);
@@ -223,6 +230,11 @@ private:
     void restoreProblems(const Problems& problems);
     void paintSheetTexts(QPainter& painter, const TSheetLabel* except) const;
     void paintRulers(QPainter& painter) const;
+    // Resolves the printer to print on: an error message, or empty; *toCups when the pages go
+    // to a CUPS queue rather than to a file.
+    QString choosePrinter(QPrinter& printer, bool* toCups) const;
+    TPdfResult writeSetPages(const QString& path, const TClassSetRequest& request,
+                             const TSetProgress& progress);
     // Draws with draw, in design pixels, the sheet scaled to fit a page of page device pixels.
     void paintFitted(QPainter& painter, QSize page,
                      const std::function<void(QPainter&)>& draw) const;

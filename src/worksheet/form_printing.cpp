@@ -47,22 +47,27 @@ TPdfResult TFormOxtavel::WritePdf(const QString& path) const {
     });
 }
 
-QString TFormOxtavel::PrintSheet(QPrinter& printer, QString* notice) {
+QString TFormOxtavel::choosePrinter(QPrinter& printer, bool* toCups) const {
     // Qt turns a printer with no printer behind it into a PDF printer without a file name:
     // that, too, is printing to the system's printer.
-    const bool toCups =
+    *toCups =
         printer.outputFormat() == QPrinter::NativeFormat || printer.outputFileName().isEmpty();
-    if (toCups) {
-        if (QPrinterInfo::availablePrinterNames().isEmpty()) return kNoDefaultPrinter;
-        // Only a printer never chosen falls back to the default; one chosen and since removed is
-        // reported below rather than silently replaced by another.
-        if (printer.printerName().isEmpty()) {
-            const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
-            if (fallback.isNull()) return kNoDefaultPrinter;
-            printer.setPrinterName(fallback.printerName());
-        }
-        printer.setOutputFormat(QPrinter::NativeFormat);
+    if (!*toCups) return QString();
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) return kNoDefaultPrinter;
+    // Only a printer never chosen falls back to the default; one chosen and since removed is
+    // reported by the scheduler's answer rather than silently replaced by another.
+    if (printer.printerName().isEmpty()) {
+        const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
+        if (fallback.isNull()) return kNoDefaultPrinter;
+        printer.setPrinterName(fallback.printerName());
     }
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    return QString();
+}
+
+QString TFormOxtavel::PrintSheet(QPrinter& printer, QString* notice) {
+    bool toCups = false;
+    if (const QString error = choosePrinter(printer, &toCups); !error.isEmpty()) return error;
     if (!printer.setPageOrientation(QPageLayout::Landscape)) return kNotSupported;
     printer.setDocName(windowTitle());
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "model/class_set.h"
 #include "model/page_fit.h"
 #include "named_rows.h"
 #include "private_cups.h"
@@ -207,7 +208,9 @@ QStringList problemsOf(const TFormOxtavel& form) {
     return cells;
 }
 
-class PrintingToCups : public testing::TestWithParam<CupsRow> {
+// A private scheduler's two queues: the default one, which must never get a job, and the one
+// the window prints on; the window is made once both exist.
+class CupsQueues : public testing::Test {
 protected:
     void SetUp() override {
         m_cups = testcups::NoRealPrinterEnvironment::scheduler();
@@ -260,6 +263,8 @@ protected:
     QStringList m_errors;
     QStringList m_notices;
 };
+
+class PrintingToCups : public CupsQueues, public testing::WithParamInterface<CupsRow> {};
 
 TEST_P(PrintingToCups, ReportsWhatTheSchedulerSays) {
     const CupsRow& row = GetParam();
@@ -357,5 +362,69 @@ INSTANTIATE_TEST_SUITE_P(
                     CupsRow{"QueueRejectingWhilePrintingIsReportedFromTheSubmission",
                             Queue::RejectsWhilePrinting, Reported::Refused, 0}),
     rowName<CupsRow>);
+
+// A class set goes to the printer as one job, made whole before it is sent.
+
+struct SetRow {
+    std::string name;
+    Queue queue;      // Accepting, Rejecting or Stopped
+    int cancelAfter;  // pages; 0: never
+    int jobState;     // of the one job afterwards; 0: no job at all
+};
+
+class ClassSetToCups : public CupsQueues, public testing::WithParamInterface<SetRow> {};
+
+TEST_P(ClassSetToCups, GoesAsOneJobOrNotAtAll) {
+    const SetRow& row = GetParam();
+    QString error;
+    if (row.queue == Queue::Rejecting) {
+        ASSERT_TRUE(m_cups->reject(kQueue, &error)) << error.toStdString();
+    }
+    if (row.queue == Queue::Stopped) {
+        ASSERT_TRUE(m_cups->pause(kQueue, &error)) << error.toStdString();
+    }
+    const QStringList before = problemsOf(*m_form);
+    TFormOxtavel::TClassSetRequest request;
+    request.sheets = 3;
+    request.answers = TAnswerPlacement::Each;
+    request.code = QStringLiteral("7K2MQX");
+    int pages = 0;
+    QString notice;
+    const TPdfResult result = m_form->PrintClassSet(
+        m_form->Printer(), request,
+        [&](int done, int total) {
+            pages = total;
+            return row.cancelAfter == 0 || done < row.cancelAfter;
+        },
+        &notice);
+
+    EXPECT_EQ(jobsOn(kBystander).size(), 0) << "a job went to the default printer";
+    if (row.jobState == 0) {
+        EXPECT_FALSE(result.written());
+        EXPECT_EQ(jobsOn(kQueue).size(), 0);
+        EXPECT_EQ(joined(problemsOf(*m_form)), joined(before)) << "the window's problems go";
+    } else {
+        ASSERT_TRUE(result.written()) << result.reason.toStdString();
+        EXPECT_EQ(pages, 6);
+        const QList<testcups::Job> jobs = jobsOn(kQueue);
+        ASSERT_EQ(jobs.size(), 1);
+        EXPECT_EQ(jobs.first().title, m_form->windowTitle());
+        EXPECT_GT(jobs.first().sizeKb, 0);
+        EXPECT_EQ(settledJobState(row.jobState), row.jobState);
+        EXPECT_NE(joined(problemsOf(*m_form)), joined(before)) << "new problems afterwards";
+    }
+    if (row.queue == Queue::Rejecting) {
+        EXPECT_TRUE(result.reason.contains(kQueue)) << result.reason.toStdString();
+    }
+    EXPECT_EQ(notice.isEmpty(), row.queue != Queue::Stopped) << notice.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassSetToCups,
+    testing::Values(SetRow{"AcceptingQueueGetsOneJob", Queue::Accepting, 0, kJobCompleted},
+                    SetRow{"CancelledSetSendsNothing", Queue::Accepting, 2, 0},
+                    SetRow{"RejectingQueueIsReportedAndGetsNothing", Queue::Rejecting, 0, 0},
+                    SetRow{"StoppedQueueKeepsTheOneJobAndSaysSo", Queue::Stopped, 0, kJobPending}),
+    rowName<SetRow>);
 
 }  // namespace
