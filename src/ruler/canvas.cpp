@@ -100,6 +100,19 @@ const QFont& Canvas::fontForPixels(int pixels) {
     return m_fonts.back().font;
 }
 
+bool Canvas::inkStaysInside(const QFont& font, const QString& text, qreal advance, const QRect& box,
+                            TTextAlign align) const {
+    if (advance > box.width()) return false;  // condensed: keep the clip
+    const QFontMetricsF metrics(font);
+    const qreal left = align == TTextAlign::Center  ? box.left() + (box.width() - advance) / 2
+                       : align == TTextAlign::Right ? box.left() + box.width() - advance
+                                                    : box.left();
+    // The glyphs' ink, placed as drawText places a top-aligned line.
+    const QRectF ink = metrics.boundingRect(text).translated(left, box.top() + metrics.ascent());
+    const QRectF inside = QRectF(box).adjusted(1, 1, -1, -1);
+    return inside.contains(ink);
+}
+
 void Canvas::DrawTextInRect(const TRect& r, const QString& text, TTextAlign align) {
     const int width = r.Right - r.Left;
     const int height = r.Bottom - r.Top;
@@ -108,8 +121,12 @@ void Canvas::DrawTextInRect(const TRect& r, const QString& text, TTextAlign alig
     const QFont& font = fontForPixels(pixels);
     const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
 
+    const QRect box(r.Left, r.Top, width, height);
     m_painter.save();
-    m_painter.setClipRect(QRect(r.Left, r.Top, width, height), Qt::IntersectClip);
+    // Clipping matters only where ink would leave the box; where it stays a pixel inside, the
+    // clip changes nothing, and leaving it out spares a printer or PDF a clip path per text.
+    if (!inkStaysInside(font, text, advance, box, align))
+        m_painter.setClipRect(box, Qt::IntersectClip);
     m_painter.setFont(font);
     m_painter.setPen(color(m_fontColor));
     constexpr int kFlags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;

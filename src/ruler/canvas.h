@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPalette>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -54,6 +55,9 @@ private:
         QFont font;
     };
     const QFont& fontForPixels(int pixels);
+    // True where the text's ink, drawn top-aligned in box, stays a pixel inside it.
+    bool inkStaysInside(const QFont& font, const QString& text, qreal advance, const QRect& box,
+                        TTextAlign align) const;
     QColor color(TColor c) const { return ResolveColor(c, m_palette); }
     int effectivePenWidth() const { return m_penWidth == 0 ? 1 : m_penWidth; }
     // The box a pen of the current width covers when drawn along [a, b) on one axis.
