@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -96,31 +97,37 @@ int usageError(const QString& message) {
     return kExitUsage;
 }
 
-int writePdf(const TFormOxtavel& form, const QString& fileName) {
+// Writes a PDF file with write and says where it went, or why it could not, in one line.
+int writeFile(const QString& fileName, const std::function<TPdfResult(const QString&)>& write,
+              const std::function<QString()>& whatWasWritten) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
-    const TPdfResult result = form.WritePdf(fileName);
+    const TPdfResult result = write(fileName);
     if (!result.written()) {
         std::fprintf(stderr, "oxtavel: cannot write %s: %s\n", qPrintable(shown),
                      qPrintable(result.reason));
         return kExitFailure;
     }
-    std::printf("Worksheet written to %s\n", qPrintable(shown));
+    std::printf("%s written to %s\n", qPrintable(whatWasWritten()), qPrintable(shown));
     return 0;
+}
+
+int writePdf(const TFormOxtavel& form, const QString& fileName) {
+    return writeFile(
+        fileName, [&](const QString& path) { return form.WritePdf(path); },
+        [] { return QStringLiteral("Worksheet"); });
 }
 
 int writeClassSet(TFormOxtavel& form, const QString& fileName,
                   const TFormOxtavel::TClassSetRequest& set) {
-    const QString shown = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
-    const TPdfResult result = form.WriteClassSetPdf(fileName, set);
-    if (!result.written()) {
-        std::fprintf(stderr, "oxtavel: cannot write %s: %s\n", qPrintable(shown),
-                     qPrintable(result.reason));
-        return kExitFailure;
-    }
-    std::printf("Set %s: %d %s (answers: %s) written to %s\n", qPrintable(set.code), set.sheets,
-                set.sheets == 1 ? "sheet" : "sheets", qPrintable(AnswerPlacementName(set.answers)),
-                qPrintable(shown));
-    return 0;
+    return writeFile(
+        fileName, [&](const QString& path) { return form.WriteClassSetPdf(path, set); },
+        [&] {
+            return QStringLiteral("Set %1: %2 %3 (answers: %4)")
+                .arg(set.code)
+                .arg(set.sheets)
+                .arg(set.sheets == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
+                .arg(AnswerPlacementName(set.answers));
+        });
 }
 
 }  // namespace
