@@ -2,6 +2,7 @@
 // Positions are design pixels relative to the parent's outer top-left corner.
 #include <QFrame>
 #include <QGroupBox>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -140,6 +141,8 @@ TFormOxtavel::TFormOxtavel(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+    buildMenuBar();
+    layout->setMenuBar(MenuBar);
 
     buildSheet();
     buildButtonRow();
@@ -150,9 +153,9 @@ TFormOxtavel::TFormOxtavel(QWidget* parent)
 
     connectHandlers();
     FormCreate(this);
-    // The client area shows the whole sheet; a smaller window scrolls.
+    // The client area shows the whole sheet below the menu bar; a smaller window scrolls.
     move(kWindowPosition);
-    resize(SheetRect().size());
+    resize(SheetRect().size() + QSize(0, MenuBar->sizeHint().height()));
 }
 
 TFormOxtavel::~TFormOxtavel() {

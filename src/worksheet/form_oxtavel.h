@@ -14,8 +14,10 @@
 #include "worksheet/pdf_output.h"
 #include "worksheet/string_grid.h"
 
+class QAction;
 class QFrame;
 class QGroupBox;
+class QMenuBar;
 class QPainter;
 class QPrinter;
 class QPushButton;
@@ -60,6 +62,14 @@ public:
     TMeasure* Measure5 = nullptr;
     TMeasure* Measure6 = nullptr;
     TStringGrid* StringGrid1 = nullptr;
+
+    // The menu bar above the sheet and its ファイル menu.
+    QMenuBar* MenuBar = nullptr;
+    QAction* ActionClassSet = nullptr;
+    QAction* ActionSavePdf = nullptr;
+    QAction* ActionPrint = nullptr;
+    QAction* ActionPrinterSetup = nullptr;
+    QAction* ActionQuit = nullptr;
 
     // The command row.
     QFrame* PanelButtons = nullptr;
@@ -121,6 +131,9 @@ public:
     void SpinEditMMMinChange(QObject* sender);
     void SpinEditStandardChange(QObject* sender);
     void SpinEditWidthChange(QObject* sender);
+    // The menu: a class set through its dialog; the sheet on screen as a PDF file.
+    void MenuClassSetClick(QObject* sender);
+    void MenuSavePdfClick(QObject* sender);
     // Joins the summary pieces into the line at the foot of the sheet.
     void ReDisplay(QObject* sender);
 
@@ -191,6 +204,17 @@ public:
     // makes the sequence repeatable (tests, benchmarks).
     void SetRandomSeed(std::optional<std::uint64_t> seed) { m_fixedSeed = seed; }
 
+    // The folder the file dialogs open in: the last one a file was written to or read from.
+    QString LastFolder() const { return m_lastFolder; }
+    void SetLastFolder(const QString& folder) { m_lastFolder = folder; }
+    // Where the teacher picks a file to write (default: the file dialog); empty: cancelled.
+    using TFileChooser = std::function<QString(const QString& title, const QString& suggested,
+                                               const QString& filter)>;
+    void SetSaveFileChooser(TFileChooser choose) { m_chooseSaveFile = std::move(choose); }
+    QString ChooseSaveFile(const QString& title, const QString& suggested, const QString& filter);
+    // The file name offered for the sheet as a PDF: in the last folder, named after the day.
+    QString SuggestedPdfPath(const QString& stem) const;
+
     // Hooks for tests and tools: called inside printing, after the page is drawn; and
     // where an error box would be shown (the default shows the box).
     void SetOnPrinting(std::function<void()> hook) { m_onPrinting = std::move(hook); }
@@ -209,6 +233,7 @@ private:
     void buildSheet();
     void buildButtonRow();
     void buildSettingsPanel();
+    void buildMenuBar();
     void connectHandlers();
     TSheetLabel* addLabel(QPoint topLeft, const QFont& font, const QString& caption);
     void sheetChanged();
@@ -255,4 +280,6 @@ private:
     std::function<void()> m_onPrinting;
     std::function<void(const QString&)> m_reportError;
     std::function<void(const QString&)> m_reportNotice;
+    TFileChooser m_chooseSaveFile;
+    QString m_lastFolder;
 };

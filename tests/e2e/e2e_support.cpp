@@ -287,20 +287,44 @@ bool ProgramWindow::readClientRect(QString* error) {
         if (eq > 0) values.insert(line.left(eq), line.mid(eq + 1).toInt());
     }
     // No window manager runs in the Xvfb, so the program's window is its client area.
-    m_client = QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
-    if (m_client.isEmpty()) {
+    m_windowRect =
+        QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+              values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    if (m_windowRect.isEmpty()) {
         *error = QStringLiteral("unreadable window geometry: %1").arg(QString::fromUtf8(r.out));
         return false;
     }
+    // The menu bar lies above the sheet in the window's colour; the sheet's left margin is white
+    // from its first row. The first white row at the window's left edge is the sheet's top.
+    int menuHeight = -1;
+    waitUntil(
+        [&] {
+            QString grabError;
+            const QImage screen = m_x.grabScreen(&grabError);
+            if (screen.isNull() || !screen.rect().contains(m_windowRect)) return false;
+            const int x = m_windowRect.left() + 2;
+            for (int y = m_windowRect.top(); y < m_windowRect.top() + kMaxMenuBarHeight; ++y) {
+                if (screen.pixel(x, y) == qRgb(255, 255, 255)) {
+                    menuHeight = y - m_windowRect.top();
+                    break;
+                }
+            }
+            return menuHeight > 0;
+        },
+        kWindowTimeout, 200);
+    if (menuHeight <= 0) {
+        *error = QStringLiteral("no menu bar above a white sheet at the window's left edge");
+        return false;
+    }
+    m_client = m_windowRect.adjusted(0, menuHeight, 0, 0);
     return true;
 }
 
 bool ProgramWindow::click(QPoint client, QString* error) {
-    const ToolResult r =
-        m_x.xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                     QStringLiteral("--window"), m_window, QString::number(client.x()),
-                     QString::number(client.y()), QStringLiteral("click"), QStringLiteral("1")});
+    const ToolResult r = m_x.xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+         m_window, QString::number(client.x()), QString::number(client.y() + menuBarHeight()),
+         QStringLiteral("click"), QStringLiteral("1")});
     if (!r.ok()) {
         *error = QStringLiteral("xdotool click at %1,%2: %3")
                      .arg(client.x())
@@ -362,6 +386,30 @@ bool ProgramWindow::pressKeyIn(const QString& window, const QString& key, QStrin
         return false;
     }
     return true;
+}
+
+bool ProgramWindow::typeIn(const QString& window, const QString& text, QString* error) {
+    const ToolResult r = m_x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                      window, QStringLiteral("type"), QStringLiteral("--delay"),
+                                      QStringLiteral("20"), text});
+    if (!r.ok()) {
+        *error =
+            QStringLiteral("xdotool type \"%1\" in window %2: %3").arg(text, window, r.describe());
+        return false;
+    }
+    return true;
+}
+
+QString ProgramWindow::waitForOtherWindow(int timeoutMs) const {
+    QString other;
+    waitUntil(
+        [&] {
+            for (const QString& w : visibleWindows())
+                if (w != m_window) other = w;
+            return !other.isEmpty() || !m_process.isRunning();
+        },
+        timeoutMs, 200);
+    return other;
 }
 
 // poppler-utils

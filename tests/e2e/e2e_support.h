@@ -29,6 +29,8 @@ QString grabScreenPath();
 inline constexpr int kToolTimeout = 30'000;
 inline constexpr int kWindowTimeout = 60'000;  // generous: the sanitizer build starts slowly
 inline constexpr int kSettleTimeout = 15'000;
+// No menu bar is taller than this (pixels).
+inline constexpr int kMaxMenuBarHeight = 60;
 
 // Polls condition every intervalMs until it returns true or timeoutMs have passed.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int intervalMs = 100);
@@ -108,8 +110,12 @@ public:
 
     ChildProcess& process() { return m_process; }
     QString windowId() const { return m_window; }
-    // The client area in screen coordinates.
+    // The sheet's area, below the menu bar, in screen coordinates: "client coordinates" below are
+    // relative to its top-left corner, as the sheet's design is.
     QRect clientRect() const { return m_client; }
+    // The whole window in screen coordinates, and the menu bar's height above the sheet.
+    QRect windowRect() const { return m_windowRect; }
+    int menuBarHeight() const { return m_client.top() - m_windowRect.top(); }
     // A left click at a point in client coordinates.
     bool click(QPoint client, QString* error);
     // The client area of one screen grab.
@@ -120,6 +126,10 @@ public:
     QStringList visibleWindows() const;
     // Gives the keyboard focus to a window and types a key (xdotool key names).
     bool pressKeyIn(const QString& window, const QString& key, QString* error);
+    // Gives the keyboard focus to a window and types text, character by character.
+    bool typeIn(const QString& window, const QString& text, QString* error);
+    // Waits for a visible window of the program other than the main window, e.g. a dialog.
+    QString waitForOtherWindow(int timeoutMs) const;
 
 private:
     explicit ProgramWindow(const XServer& x) : m_x(x) {}
@@ -128,6 +138,7 @@ private:
     const XServer& m_x;
     ChildProcess m_process;
     QString m_window;
+    QRect m_windowRect;
     QRect m_client;
 };
 

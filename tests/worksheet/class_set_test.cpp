@@ -5,13 +5,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "controls/spin_edit.h"
 #include "model/class_set.h"
 #include "named_rows.h"
+#include "pdf_tools.h"
 #include "ruler/measure.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/sheet_label.h"
@@ -19,6 +18,8 @@
 namespace {
 
 using ::PrintTo;
+using pdf_tools::pageText;
+using pdf_tools::pdfPages;
 
 const QString kCode = QStringLiteral("7K2MQX");
 
@@ -50,25 +51,6 @@ QStringList problemCells(const TFormOxtavel& form) {
     for (int c = 1; c <= 6; ++c)
         cells << form.StringGrid1->Cells(c, 1) << form.StringGrid1->Cells(c, 2);
     return cells;
-}
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000)) return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const QString& pdf) {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                                          .match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QString pageText(const QString& pdf, int page) {
-    return run(QStringLiteral("pdftotext"),
-               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                QString::number(page), pdf, QStringLiteral("-")});
 }
 
 class ClassSet : public testing::Test {

@@ -11,7 +11,9 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -146,6 +148,39 @@ inline void doubleClick(QWidget* widget, QPoint pos) {
     QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
+
+// Watches for a modal dialog of type Dialog: once it is open, hands it to act, which answers it
+// (accepts, rejects or closes it). Gives up after timeoutMs, closing whatever modal window came
+// instead, so that a test never hangs.
+template <typename Dialog>
+class ModalDialogWatcher {
+public:
+    explicit ModalDialogWatcher(std::function<void(Dialog&)> act, int timeoutMs = kEventTimeoutMs) {
+        m_timer.setInterval(kPollMs);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, act, timeoutMs] {
+            QWidget* active = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<Dialog*>(active)) {
+                m_found = true;
+                m_timer.stop();
+                act(*dialog);
+            } else if (++m_ticks > timeoutMs / kPollMs) {
+                if (active) active->close();  // not the dialog expected: do not hang
+                m_timer.stop();
+            }
+        });
+        m_timer.start();
+    }
+
+    bool found() const { return m_found; }
+    bool watching() const { return m_timer.isActive(); }
+    void stop() { m_timer.stop(); }
+
+private:
+    static constexpr int kPollMs = 20;
+    QTimer m_timer;
+    bool m_found = false;
+    int m_ticks = 0;
+};
 
 // ---------------------------------------------------------------------------------------------
 // One window per test, shown and active, as a teacher sees it after start-up.

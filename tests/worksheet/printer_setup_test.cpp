@@ -73,37 +73,17 @@ public:
 testing::Environment* const kPrivateCupsStopper =
     testing::AddGlobalTestEnvironment(new PrivateCupsStopper);
 
-// Watches for the print dialog: once it is open, hands it to inspect and cancels it. Gives up
-// after timeoutMs, closing whatever modal window came instead, so that a test never hangs.
-class PrintDialogCloser {
+// Watches for the print dialog: once it is open, hands it to inspect and cancels it.
+class PrintDialogCloser : public form_test::ModalDialogWatcher<QPrintDialog> {
 public:
     explicit PrintDialogCloser(std::function<void(QPrintDialog&)> inspect,
-                               int timeoutMs = kEventTimeoutMs) {
-        m_timer.setInterval(kPollMs);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, inspect, timeoutMs] {
-            QWidget* active = QApplication::activeModalWidget();
-            if (auto* dialog = qobject_cast<QPrintDialog*>(active)) {
-                m_found = true;
-                inspect(*dialog);
-                dialog->reject();
-                m_timer.stop();
-            } else if (++m_ticks > timeoutMs / kPollMs) {
-                if (active) active->close();  // not the dialog expected: do not hang
-                m_timer.stop();
-            }
-        });
-        m_timer.start();
-    }
-
-    bool found() const { return m_found; }
-    bool watching() const { return m_timer.isActive(); }
-    void stop() { m_timer.stop(); }
-
-private:
-    static constexpr int kPollMs = 20;
-    QTimer m_timer;
-    bool m_found = false;
-    int m_ticks = 0;
+                               int timeoutMs = kEventTimeoutMs)
+        : ModalDialogWatcher(
+              [inspect](QPrintDialog& dialog) {
+                  inspect(dialog);
+                  dialog.reject();
+              },
+              timeoutMs) {}
 };
 
 enum class OpenBy { Click, Mnemonic };

@@ -2,6 +2,7 @@
 // wrapped summary line adds. The window's client area and the printed scale both follow it.
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 
@@ -32,7 +33,7 @@ TEST_P(SheetSize, IsTheDesignedRectangleAndTheWindowShowsExactlyIt) {
     EXPECT_EQ(form.SheetRect(), QRect(0, 0, kSheetWidth, height));
     EXPECT_EQ(form.SheetView()->size(), QSize(kSheetWidth, height));
 
-    form.resize(form.SheetRect().size());
+    form.resize(form.SheetRect().size() + QSize(0, form.MenuBar->sizeHint().height()));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // Start-up sizes the client area to the sheet; a new line resizes the sheet with it.
@@ -46,9 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SheetSize,
                                                  QStringLiteral("長い表題, ").repeated(40)}),
                          rowName<SizeRow>);
 
-TEST(SheetSize, TheClientAreaAtStartUpIsTheSheet) {
+TEST(SheetSize, TheClientAreaAtStartUpIsTheMenuBarAndTheSheet) {
     TFormOxtavel form;
-    EXPECT_EQ(form.size(), form.SheetRect().size());
+    EXPECT_EQ(form.size(), form.SheetRect().size() + QSize(0, form.MenuBar->sizeHint().height()));
     EXPECT_EQ(form.size().width(), kSheetWidth);
 }
 

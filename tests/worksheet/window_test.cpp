@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -43,9 +44,13 @@ TEST_F(FormFixture, OpensWithTheWholeSheetInView) {
     ASSERT_NE(scroll, nullptr);
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    // The sheet fills the client area below the menu bar, the window no larger than both.
     const QRect shown = QRect(sheet()->mapTo(form.get(), QPoint(0, 0)), sheetRect.size());
-    EXPECT_TRUE(form->rect().contains(shown));
-    EXPECT_EQ(shown.topLeft(), QPoint(0, 0));
+    const int menuHeight = form->MenuBar->height();
+    EXPECT_GT(menuHeight, 0);
+    EXPECT_EQ(form->MenuBar->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(shown.topLeft(), QPoint(0, menuHeight));
+    EXPECT_EQ(form->size(), sheetRect.size() + QSize(0, menuHeight));
     // Where the window opens on the screen.
     EXPECT_EQ(form->pos(), QPoint(1, 1));
 }

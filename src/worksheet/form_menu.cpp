@@ -1,0 +1,144 @@
+// The menu bar above the sheet: class sets, the sheet as a PDF file, printing and quitting.
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include "model/set_code.h"
+#include "worksheet/class_set_dialog.h"
+#include "worksheet/form_oxtavel.h"
+
+namespace {
+
+const QString kPdfFilter = QStringLiteral("PDFファイル (*.pdf)");
+// A set shows its progress once it has taken this long (milliseconds).
+constexpr int kProgressAfterMs = 500;
+
+QString cannotWrite(const QString& path, const QString& reason) {
+    return QStringLiteral("%1 に書き込めませんでした。\n%2")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason);
+}
+
+}  // namespace
+
+void TFormOxtavel::buildMenuBar() {
+    // Alt+F opens the menu: F is no mnemonic of the sheet or its panel. Inside the open menu
+    // the items' own letters apply, so they may repeat the sheet's.
+    MenuBar = new QMenuBar(this);
+    QMenu* file = MenuBar->addMenu(QStringLiteral("ファイル(&F)"));
+    ActionClassSet = file->addAction(QStringLiteral("まとめて印刷(&M)..."));
+    ActionClassSet->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ActionSavePdf = file->addAction(QStringLiteral("PDFに保存(&D)..."));
+    ActionSavePdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
+    ActionPrint = file->addAction(QStringLiteral("印刷(&P)"));
+    ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    ActionPrinterSetup = file->addAction(QStringLiteral("プリンタの設定(&U)..."));
+    file->addSeparator();
+    ActionQuit = file->addAction(QStringLiteral("終了(&X)"));
+    ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction* action : file->actions()) action->setShortcutContext(Qt::WindowShortcut);
+
+    connect(ActionClassSet, &QAction::triggered, this,
+            [this] { MenuClassSetClick(ActionClassSet); });
+    connect(ActionSavePdf, &QAction::triggered, this, [this] { MenuSavePdfClick(ActionSavePdf); });
+    // The same as the buttons of the command row.
+    connect(ActionPrint, &QAction::triggered, this, [this] { ButtonPrintOutClick(ActionPrint); });
+    connect(ActionPrinterSetup, &QAction::triggered, this,
+            [this] { ButtonPrinterSetupClick(ActionPrinterSetup); });
+    connect(ActionQuit, &QAction::triggered, this, &QWidget::close);
+}
+
+QString TFormOxtavel::ChooseSaveFile(const QString& title, const QString& suggested,
+                                     const QString& filter) {
+    const QString chosen = m_chooseSaveFile
+                               ? m_chooseSaveFile(title, suggested, filter)
+                               : QFileDialog::getSaveFileName(this, title, suggested, filter);
+    if (!chosen.isEmpty()) m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+QString TFormOxtavel::SuggestedPdfPath(const QString& stem) const {
+    QString folder = m_lastFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    return QDir(folder).filePath(
+        QStringLiteral("%1_%2.pdf").arg(stem, QDate::currentDate().toString(Qt::ISODate)));
+}
+
+void TFormOxtavel::MenuSavePdfClick(QObject*) {
+    commitTyping();
+    const QString path =
+        ChooseSaveFile(QStringLiteral("PDFに保存"),
+                       SuggestedPdfPath(QStringLiteral("ものさしプリント")), kPdfFilter);
+    if (path.isEmpty()) return;
+    const TPdfResult result = WritePdf(path);
+    if (!result.written()) reportError(cannotWrite(path, result.reason));
+}
+
+void TFormOxtavel::MenuClassSetClick(QObject*) {
+    commitTyping();
+    TClassSetDialog dialog(m_printer->outputFormat() == QPrinter::NativeFormat
+                               ? m_printer->printerName()
+                               : QDir::toNativeSeparators(m_printer->outputFileName()),
+                           SuggestedPdfPath(QStringLiteral("ものさしプリント_まとめて")), this);
+    dialog.SetFileChooser([this](const QString& current) {
+        return ChooseSaveFile(QStringLiteral("まとめて印刷 - PDFファイル"), current, kPdfFilter);
+    });
+    if (dialog.exec() != QDialog::Accepted) return;
+    const TClassSetChoice choice = dialog.Choice();
+
+    TClassSetRequest request;
+    request.sheets = choice.sheets;
+    request.answers = choice.answers;
+    request.code = choice.code.isEmpty()
+                       ? NewSetCode(std::uint64_t(QDateTime::currentMSecsSinceEpoch()))
+                       : choice.code;
+
+    // The dialog appears once the set has taken half a second; while it shows, the window
+    // takes no input, so nothing changes the problems halfway through the set.
+    QProgressDialog progress(this);
+    progress.setWindowTitle(QStringLiteral("まとめて印刷"));
+    progress.setLabelText(QStringLiteral("セット %1 を作っています...").arg(request.code));
+    progress.setCancelButtonText(QStringLiteral("中止"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressAfterMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setRange(0, 1);
+    progress.setValue(0);
+    const TSetProgress onPage = [&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    };
+
+    if (choice.toPdf) {
+        m_lastFolder = QFileInfo(choice.pdfPath).absolutePath();
+        const TPdfResult result = WriteClassSetPdf(choice.pdfPath, request, onPage);
+        progress.close();
+        if (result.status == TPdfResult::Status::Failed)
+            reportError(cannotWrite(choice.pdfPath, result.reason));
+        return;
+    }
+    // Printer set-up may have chosen to print to a file: its failures name the file.
+    const QString toFile =
+        m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName() : QString();
+    QString notice;
+    const TPdfResult result = PrintClassSet(*m_printer, request, onPage, &notice);
+    progress.close();
+    if (result.status == TPdfResult::Status::Failed)
+        reportError(toFile.isEmpty() ? result.reason : cannotWrite(toFile, result.reason));
+    if (result.written() && !notice.isEmpty()) reportNotice(notice);
+}

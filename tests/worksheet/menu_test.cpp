@@ -1,0 +1,473 @@
+// The menu bar: its ファイル menu and shortcuts, the sheet as a PDF file, and class sets made
+// through the まとめて印刷 dialog.
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+#include "form_fixture.h"
+#include "model/class_set.h"
+#include "model/set_code.h"
+#include "named_rows.h"
+#include "pdf_tools.h"
+#include "ruler/measure.h"
+#include "worksheet/class_set_dialog.h"
+#include "worksheet/form_oxtavel.h"
+
+namespace {
+
+using ::PrintTo;  // a failing row prints its name
+using form_test::FormFixture;
+using form_test::FormTable;
+using form_test::kEventTimeoutMs;
+using form_test::ModalDialogWatcher;
+using pdf_tools::pageText;
+using pdf_tools::pdfPages;
+
+QStringList problemCells(const TFormOxtavel& form) {
+    QStringList cells;
+    for (int c = 1; c <= 6; ++c)
+        cells << form.StringGrid1->Cells(c, 1) << form.StringGrid1->Cells(c, 2);
+    return cells;
+}
+
+QMenu* fileMenu(const TFormOxtavel& form) {
+    return form.MenuBar->actions().value(0) ? form.MenuBar->actions().value(0)->menu() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The ファイル menu.
+
+TEST_F(FormFixture, FileMenuHoldsTheCommandsInOrderWithTheirShortcuts) {
+    ASSERT_EQ(form->MenuBar->actions().size(), 1);
+    EXPECT_EQ(form->MenuBar->actions()[0]->text(), QStringLiteral("ファイル(&F)"));
+    QMenu* menu = fileMenu(*form);
+    ASSERT_NE(menu, nullptr);
+    struct Item {
+        QAction* action;
+        QString caption;
+        QKeySequence shortcut;
+    };
+    const Item items[] = {
+        {form->ActionClassSet, QStringLiteral("まとめて印刷"),
+         QKeySequence(QStringLiteral("Ctrl+Shift+P"))},
+        {form->ActionSavePdf, QStringLiteral("PDFに保存"), QKeySequence(QStringLiteral("Ctrl+S"))},
+        {form->ActionPrint, QStringLiteral("印刷"), QKeySequence(QStringLiteral("Ctrl+P"))},
+        {form->ActionPrinterSetup, QStringLiteral("プリンタの設定"), QKeySequence()},
+        {form->ActionQuit, QStringLiteral("終了"), QKeySequence(QStringLiteral("Ctrl+Q"))},
+    };
+    QList<QAction*> commands;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) commands << action;
+    ASSERT_EQ(commands.size(), qsizetype(std::size(items)));
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(items[i].caption.toStdString());
+        EXPECT_EQ(commands[i], items[i].action);
+        EXPECT_TRUE(commands[i]->text().startsWith(items[i].caption));
+        EXPECT_EQ(commands[i]->shortcut(), items[i].shortcut);
+    }
+}
+
+// Alt with a letter reaches one place only: the menu's letter is none of the sheet's.
+TEST_F(FormFixture, NoAltKeyReachesTwoPlaces) {
+    QMap<QChar, QStringList> owners;
+    auto collect = [&owners](const QString& text, const QString& owner) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != u'&') continue;
+            if (text[i + 1] == u'&') {
+                ++i;
+                continue;
+            }
+            owners[text[i + 1].toUpper()] << owner;
+        }
+    };
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (qobject_cast<QMenuBar*>(w) || qobject_cast<QMenu*>(w)) continue;
+        for (const char* property : {"text", "title"}) {
+            const QVariant value = w->property(property);
+            if (value.isValid()) collect(value.toString(), w->metaObject()->className());
+        }
+    }
+    for (QAction* action : form->MenuBar->actions())
+        collect(action->text(), QStringLiteral("menu ") + action->text());
+    ASSERT_FALSE(owners.isEmpty());
+    EXPECT_TRUE(owners.contains(u'F'));
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << "Alt+" << QString(it.key()).toStdString() << ": "
+                                        << it.value().join(u',').toStdString();
+}
+
+struct ShortcutRow {
+    std::string name;
+    QKeyCombination key;
+    // Prepares the window; the folder is the test's own.
+    std::function<void(TFormOxtavel&, const QString& dir)> before;
+    // Whether the command was carried out: the problems before the key, and whether the class
+    // set dialog opened (the test cancels it).
+    std::function<bool(const TFormOxtavel&, const QString& dir, const QStringList& cells,
+                       bool classSetDialog)>
+        done;
+};
+
+class Shortcut : public FormTable<ShortcutRow> {};
+
+TEST_P(Shortcut, TheKeyDoesWhatItsCommandDoes) {
+    const ShortcutRow& row = GetParam();
+    ASSERT_TRUE(windowActive) << "the platform does not activate the window";
+    QTemporaryDir dir;
+    if (row.before) row.before(*form, dir.path());
+    const QStringList cells = problemCells(*form);
+    ModalDialogWatcher<TClassSetDialog> classSetDialog(
+        [](TClassSetDialog& dialog) { dialog.reject(); });
+    form->ButtonNew->setFocus(Qt::OtherFocusReason);
+
+    QTest::keyClick(form.get(), row.key.key(), row.key.keyboardModifiers());
+
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return row.done(*form, dir.path(), cells, classSetDialog.found()); },
+                        kEventTimeoutMs));
+    if (QMenu* menu = fileMenu(*form)) menu->close();
+}
+
+QString inDir(const QString& dir, const char* name) {
+    return QDir(dir).filePath(QString::fromLatin1(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Shortcut,
+    testing::Values(
+        ShortcutRow{"CtrlPPrintsAndDrawsNewProblems", Qt::CTRL | Qt::Key_P,
+                    [](TFormOxtavel& f, const QString& dir) {
+                        f.Printer().setOutputFormat(QPrinter::PdfFormat);
+                        f.Printer().setOutputFileName(inDir(dir, "printed.pdf"));
+                    },
+                    [](const TFormOxtavel& f, const QString& dir, const QStringList& cells, bool) {
+                        return QFileInfo(inDir(dir, "printed.pdf")).size() > 0 &&
+                               problemCells(f) != cells;
+                    }},
+        ShortcutRow{"CtrlSSavesTheSheetOnScreen", Qt::CTRL | Qt::Key_S,
+                    [](TFormOxtavel& f, const QString& dir) {
+                        f.SetSaveFileChooser([dir](const QString&, const QString&, const QString&) {
+                            return inDir(dir, "saved.pdf");
+                        });
+                    },
+                    [](const TFormOxtavel& f, const QString& dir, const QStringList& cells, bool) {
+                        return QFileInfo(inDir(dir, "saved.pdf")).size() > 0 &&
+                               problemCells(f) == cells;
+                    }},
+        ShortcutRow{"CtrlShiftPOpensTheClassSetDialog", Qt::CTRL | Qt::SHIFT | Qt::Key_P, nullptr,
+                    [](const TFormOxtavel& f, const QString&, const QStringList& cells,
+                       bool dialog) { return dialog && problemCells(f) == cells; }},
+        ShortcutRow{"CtrlQClosesTheWindow", Qt::CTRL | Qt::Key_Q, nullptr,
+                    [](const TFormOxtavel& f, const QString&, const QStringList&, bool) {
+                        return !f.isVisible();
+                    }},
+        ShortcutRow{"AltFOpensTheFileMenu", Qt::ALT | Qt::Key_F, nullptr,
+                    [](const TFormOxtavel& f, const QString&, const QStringList&, bool) {
+                        return fileMenu(f) && fileMenu(f)->isVisible();
+                    }}),
+    rowName<ShortcutRow>);
+
+// ---------------------------------------------------------------------------------------------
+// PDFに保存: the sheet on screen, unchanged, as one page.
+
+TEST_F(FormFixture, SaveAsPdfOffersADatedNameAndWritesTheSheetOnScreen) {
+    QTemporaryDir dir;
+    form->SetLastFolder(dir.path());
+    QString offered;
+    QString title;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    form->SetSaveFileChooser([&](const QString& t, const QString& suggested, const QString&) {
+        title = t;
+        offered = suggested;
+        return path;
+    });
+    const QStringList cells = problemCells(*form);
+    form->MenuSavePdfClick(form->ActionSavePdf);
+
+    EXPECT_EQ(title, QStringLiteral("PDFに保存"));
+    EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_TRUE(
+        offered.endsWith(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".pdf")))
+        << offered.toStdString();
+    EXPECT_EQ(pdfPages(path), 1);
+    EXPECT_EQ(problemCells(*form), cells) << "saving is no reason for new problems";
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(FormFixture, SaveAsPdfThatCannotBeWrittenNamesTheFileAndCancelWritesNothing) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no such folder/sheet.pdf"));
+    form->SetSaveFileChooser(
+        [&](const QString&, const QString&, const QString&) { return missing; });
+    form->MenuSavePdfClick(form->ActionSavePdf);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(missing))) << errors[0].toStdString();
+
+    form->SetSaveFileChooser(
+        [](const QString&, const QString&, const QString&) { return QString(); });
+    form->MenuSavePdfClick(form->ActionSavePdf);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The まとめて印刷 dialog by itself.
+
+class ClassSetDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dialog.SetWarner([this](const QString& message) { warnings << message; });
+        dialog.SetAsker([this](const QString& question) {
+            questions << question;
+            return replace;
+        });
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        active = QTest::qWaitForWindowActive(&dialog);
+    }
+
+    TClassSetDialog dialog{QStringLiteral("OfficePrinter"), QStringLiteral("/tmp/set.pdf")};
+    QStringList warnings;
+    QStringList questions;
+    bool replace = false;
+    bool active = false;
+};
+
+TEST_F(ClassSetDialogTest, OpensWithThirtySheetsKeysAfterEachAndThePrinter) {
+    const TClassSetChoice choice = dialog.Choice();
+    EXPECT_EQ(choice.sheets, 30);
+    EXPECT_EQ(choice.answers, TAnswerPlacement::Each);
+    EXPECT_FALSE(choice.toPdf);
+    EXPECT_TRUE(choice.code.isEmpty());
+    EXPECT_TRUE(dialog.RadioPrinter->text().contains(QStringLiteral("OfficePrinter")));
+    EXPECT_EQ(dialog.SpinSheets->minimum(), kMinSheets);
+    EXPECT_EQ(dialog.SpinSheets->maximum(), kMaxSheets);
+    EXPECT_EQ(dialog.ComboAnswers->count(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.SpinSheets);
+}
+
+// Keyboard alone: the number typed over the selection, the keys chosen in the list, the file
+// output by its letter, a code typed as a teacher might, then Enter.
+TEST_F(ClassSetDialogTest, KeyboardAloneChoosesEverythingAndEnterAccepts) {
+    ASSERT_TRUE(active) << "the platform does not activate the dialog";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("class 3"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    QTest::keyClick(&dialog, Qt::Key_A, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.ComboAnswers);
+    QTest::keyClick(dialog.ComboAnswers, Qt::Key_End);
+    QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.RadioPdf->isChecked(); }, kEventTimeoutMs));
+    dialog.EditPdfPath->setFocus();
+    dialog.EditPdfPath->selectAll();
+    QTest::keyClicks(dialog.EditPdfPath, pdf);
+    QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.EditCode);
+    QTest::keyClicks(dialog.EditCode, QStringLiteral("7k2-mqx"));
+    QTest::keyClick(dialog.EditCode, Qt::Key_Return);
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    const TClassSetChoice choice = dialog.Choice();
+    EXPECT_EQ(choice.sheets, 12);
+    EXPECT_EQ(choice.answers, TAnswerPlacement::Only);
+    EXPECT_TRUE(choice.toPdf);
+    EXPECT_EQ(choice.pdfPath, QDir::fromNativeSeparators(pdf) + QStringLiteral(".pdf"));
+    EXPECT_EQ(choice.code, QStringLiteral("7K2MQX"));
+}
+
+struct SlipRow {
+    std::string name;
+    QString code;
+    QString pdf;  // empty: the printer
+    bool existing = false;
+    bool replace = false;
+    bool accepted = false;
+    QString warningHas;  // empty: no warning
+    bool asked = false;
+};
+
+class ClassSetDialogSlip : public ClassSetDialogTest,
+                           public testing::WithParamInterface<SlipRow> {};
+
+TEST_P(ClassSetDialogSlip, AcceptingChecksTheChoiceFirst) {
+    const SlipRow& row = GetParam();
+    QTemporaryDir dir;
+    replace = row.replace;
+    dialog.EditCode->setText(row.code);
+    if (!row.pdf.isNull()) {
+        dialog.RadioPdf->setChecked(true);
+        const QString path = row.pdf.isEmpty() ? QString() : dir.filePath(row.pdf);
+        if (row.existing) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        dialog.EditPdfPath->setText(row.pdf == u"." ? dir.path() : path);
+    }
+    dialog.Buttons->button(QDialogButtonBox::Ok)->click();
+
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, row.accepted);
+    EXPECT_EQ(dialog.isVisible(), !row.accepted);
+    if (row.warningHas.isEmpty()) {
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    } else {
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].contains(row.warningHas)) << warnings[0].toStdString();
+    }
+    EXPECT_EQ(questions.size(), row.asked ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassSetDialogSlip,
+    testing::Values(
+        SlipRow{"EmptyCodeMakesANewSet", QString(), QString(), false, false, true, QString()},
+        SlipRow{"CodeWithU", QStringLiteral("7K2MQU"), QString(), false, false, false,
+                SetCodeRule()},
+        SlipRow{"CodeTooShort", QStringLiteral("7K2"), QString(), false, false, false,
+                QStringLiteral("7K2")},
+        SlipRow{"LowerCaseCodeWithHyphen", QStringLiteral("7k2-mqx"), QString(), false, false, true,
+                QString()},
+        SlipRow{"NoFileName", QString(), QStringLiteral(""), false, false, false,
+                QStringLiteral("PDFファイルの名前")},
+        SlipRow{"FolderAsFile", QString(), QStringLiteral("."), false, false, false,
+                QStringLiteral("フォルダ")},
+        SlipRow{"NewFile", QString(), QStringLiteral("set.pdf"), false, false, true, QString()},
+        SlipRow{"ExistingFileKept", QString(), QStringLiteral("set.pdf"), true, false, false,
+                QString(), true},
+        SlipRow{"ExistingFileReplaced", QString(), QStringLiteral("set.pdf"), true, true, true,
+                QString(), true}),
+    rowName<SlipRow>);
+
+TEST(ClassSetDialogName, PdfSuffixIsAddedOnlyWhereThereIsNone) {
+    EXPECT_EQ(WithPdfSuffix(QStringLiteral("/tmp/class 3")), QStringLiteral("/tmp/class 3.pdf"));
+    EXPECT_EQ(WithPdfSuffix(QStringLiteral(" /tmp/set.pdf ")), QStringLiteral("/tmp/set.pdf"));
+    EXPECT_EQ(WithPdfSuffix(QStringLiteral("/tmp/set.PDF")), QStringLiteral("/tmp/set.PDF"));
+    EXPECT_EQ(WithPdfSuffix(QString()), QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// まとめて印刷 from the menu, the dialog answered as a teacher would.
+
+class ClassSetFromMenu : public FormFixture {
+protected:
+    // Answers the dialog with these choices once it opens, or cancels it.
+    void answer(int sheets, TAnswerPlacement answers, const QString& pdf, const QString& code,
+                bool cancel = false) {
+        m_watcher =
+            std::make_unique<ModalDialogWatcher<TClassSetDialog>>([=](TClassSetDialog& dialog) {
+                dialog.SpinSheets->setValue(sheets);
+                dialog.ComboAnswers->setCurrentIndex(int(answers));
+                if (pdf.isEmpty()) {
+                    dialog.RadioPrinter->setChecked(true);
+                } else {
+                    dialog.RadioPdf->setChecked(true);
+                    dialog.EditPdfPath->setText(pdf);
+                }
+                dialog.EditCode->setText(code);
+                if (cancel)
+                    dialog.reject();
+                else
+                    dialog.accept();
+            });
+    }
+    bool dialogSeen() const { return m_watcher && m_watcher->found(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ModalDialogWatcher<TClassSetDialog>> m_watcher;
+};
+
+TEST_F(ClassSetFromMenu, WritesTheSetToTheChosenFileInOrderAndThenShowsNewProblems) {
+    const QString pdf = dir.filePath(QStringLiteral("set.pdf"));
+    answer(3, TAnswerPlacement::Each, pdf, QStringLiteral("7K2MQX"));
+    const QStringList cells = problemCells(*form);
+    form->ActionClassSet->trigger();
+    ASSERT_TRUE(dialogSeen());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    ASSERT_EQ(pdfPages(pdf), 6);
+    EXPECT_TRUE(pageText(pdf, 3).contains(QStringLiteral("No. 2/3"))) << "sheet 2 third";
+    EXPECT_TRUE(pageText(pdf, 4).contains(QStringLiteral("こたえ"))) << "its key fourth";
+    EXPECT_TRUE(pageText(pdf, 1).contains(QStringLiteral("7K2MQX")));
+    EXPECT_NE(problemCells(*form), cells);
+    EXPECT_EQ(form->LastFolder(), QFileInfo(pdf).absolutePath());
+}
+
+TEST_F(ClassSetFromMenu, PrinterOutputFollowsPrinterSetUpsFile) {
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    form->Printer().setOutputFormat(QPrinter::PdfFormat);
+    form->Printer().setOutputFileName(printed);
+    answer(2, TAnswerPlacement::End, QString(), QString());
+    form->ActionClassSet->trigger();
+    ASSERT_TRUE(dialogSeen());
+    ASSERT_EQ(pdfPages(printed), 4);
+    EXPECT_TRUE(pageText(printed, 3).contains(QStringLiteral("こたえ")));
+    // A new code was made, and it names every page.
+    const QString footer = pageText(printed, 1);
+    const qsizetype at = footer.indexOf(QStringLiteral("セット "));
+    ASSERT_GE(at, 0) << footer.toStdString();
+    EXPECT_TRUE(ParseSetCode(footer.mid(at + 4, kSetCodeLength)).has_value());
+}
+
+TEST_F(ClassSetFromMenu, CancelledDialogAndFailedFileKeepTheProblemsAndWriteNothing) {
+    const QStringList cells = problemCells(*form);
+    answer(3, TAnswerPlacement::Each, dir.filePath(QStringLiteral("set.pdf")), QString(), true);
+    form->ActionClassSet->trigger();
+    ASSERT_TRUE(dialogSeen());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("set.pdf"))));
+    EXPECT_TRUE(errors.isEmpty());
+
+    const QString unwritable = dir.filePath(QStringLiteral("no such folder/set.pdf"));
+    answer(3, TAnswerPlacement::Each, unwritable, QString());
+    form->ActionClassSet->trigger();
+    ASSERT_TRUE(dialogSeen());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(unwritable)))
+        << errors[0].toStdString();
+    EXPECT_EQ(problemCells(*form), cells);
+}
+
+// A long set shows its progress; cancelling there leaves no file and the problems as they were.
+TEST_F(ClassSetFromMenu, ALongSetShowsProgressThatCancels) {
+    const QString pdf = dir.filePath(QStringLiteral("set.pdf"));
+    const QStringList cells = problemCells(*form);
+    answer(kMaxSheets, TAnswerPlacement::Each, pdf, QString());
+    bool cancelShown = false;
+    ModalDialogWatcher<QProgressDialog> progress(
+        [&](QProgressDialog& dialog) {
+            const auto* cancel = dialog.findChild<QPushButton*>();
+            cancelShown = cancel && cancel->isVisible() && cancel->text() == u"中止";
+            dialog.cancel();
+        },
+        60'000);
+    form->ActionClassSet->trigger();
+    ASSERT_TRUE(dialogSeen());
+    ASSERT_TRUE(progress.found()) << "no progress shown for 200 pages";
+    EXPECT_TRUE(cancelShown);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_EQ(problemCells(*form), cells);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+}  // namespace
