@@ -1,4 +1,5 @@
-// The menu bar above the sheet: class sets, the sheet as a PDF file, printing and quitting.
+// The menu bar above the sheet: class sets, the sheet as a PDF file, printing, quitting, and
+// the guide.
 #include <QAction>
 #include <QApplication>
 #include <QDate>
@@ -17,6 +18,7 @@
 #include "model/set_code.h"
 #include "worksheet/class_set_dialog.h"
 #include "worksheet/form_oxtavel.h"
+#include "worksheet/help_dialogs.h"
 
 namespace {
 
@@ -48,6 +50,15 @@ void TFormOxtavel::buildMenuBar() {
     ActionQuit = file->addAction(QStringLiteral("終了(&X)"));
     ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction* action : file->actions()) action->setShortcutContext(Qt::WindowShortcut);
+
+    // H belongs to the bar's length range on the panel, so ヘルプ takes E.
+    QMenu* help = MenuBar->addMenu(QStringLiteral("ヘルプ(&E)"));
+    ActionGuide = help->addAction(QStringLiteral("使い方(&G)..."));
+    ActionGuide->setShortcut(QKeySequence(Qt::Key_F1));
+    ActionGuide->setShortcutContext(Qt::WindowShortcut);
+    ActionAbout = help->addAction(QStringLiteral("Oxtavel について(&A)..."));
+    connect(ActionGuide, &QAction::triggered, this, [this] { ShowGuide(this); });
+    connect(ActionAbout, &QAction::triggered, this, [this] { ShowAbout(this); });
 
     connect(ActionClassSet, &QAction::triggered, this,
             [this] { MenuClassSetClick(ActionClassSet); });

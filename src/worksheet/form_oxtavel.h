@@ -70,6 +70,9 @@ public:
     QAction* ActionPrint = nullptr;
     QAction* ActionPrinterSetup = nullptr;
     QAction* ActionQuit = nullptr;
+    // The ヘルプ menu.
+    QAction* ActionGuide = nullptr;
+    QAction* ActionAbout = nullptr;
 
     // The command row.
     QFrame* PanelButtons = nullptr;

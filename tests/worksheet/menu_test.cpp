@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <functional>
 #include <string>
@@ -34,6 +35,7 @@
 #include "ruler/measure.h"
 #include "worksheet/class_set_dialog.h"
 #include "worksheet/form_oxtavel.h"
+#include "worksheet/help_dialogs.h"
 
 namespace {
 
@@ -60,8 +62,9 @@ QMenu* fileMenu(const TFormOxtavel& form) {
 // The ファイル menu.
 
 TEST_F(FormFixture, FileMenuHoldsTheCommandsInOrderWithTheirShortcuts) {
-    ASSERT_EQ(form->MenuBar->actions().size(), 1);
+    ASSERT_EQ(form->MenuBar->actions().size(), 2);
     EXPECT_EQ(form->MenuBar->actions()[0]->text(), QStringLiteral("ファイル(&F)"));
+    EXPECT_EQ(form->MenuBar->actions()[1]->text(), QStringLiteral("ヘルプ(&E)"));
     QMenu* menu = fileMenu(*form);
     ASSERT_NE(menu, nullptr);
     struct Item {
@@ -188,6 +191,32 @@ INSTANTIATE_TEST_SUITE_P(
                         return fileMenu(f) && fileMenu(f)->isVisible();
                     }}),
     rowName<ShortcutRow>);
+
+// ---------------------------------------------------------------------------------------------
+// ヘルプ: the guide in the program, and what the program is.
+
+TEST_F(FormFixture, F1ShowsTheGuideInJapaneseAndEnglish) {
+    ASSERT_TRUE(windowActive) << "the platform does not activate the window";
+    QString shown;
+    ModalDialogWatcher<QDialog> watcher([&](QDialog& dialog) {
+        if (auto* browser = dialog.findChild<QTextBrowser*>()) shown = browser->toPlainText();
+        dialog.reject();
+    });
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.found(); }, kEventTimeoutMs));
+    // Every command the guide explains, in both languages.
+    for (const char* topic :
+         {"使い方（先生向け）", "まとめて印刷", "セット番号", "設定を保存", "ダブルクリック",
+          "印刷できないとき", "Guide for teachers", "Set codes", "When printing fails"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(topic))) << topic;
+}
+
+TEST(About, SaysTheVersionTheLicenceAndWhereTheSourceLives) {
+    const QString about = AboutText();
+    EXPECT_TRUE(about.contains(QStringLiteral(OXTAVEL_VERSION))) << about.toStdString();
+    EXPECT_TRUE(about.contains(QStringLiteral("MIT")));
+    EXPECT_TRUE(about.contains(QStringLiteral("https://"))) << about.toStdString();
+}
 
 // ---------------------------------------------------------------------------------------------
 // PDFに保存: the sheet on screen, unchanged, as one page.

@@ -1,0 +1,138 @@
+# Shared by the installation tests (sourced): a scratch folder removed at the end, counted
+# checks, and the checks that the installed files and the installed program pass.
+#   build    the build folder to install from
+#   app_id   the program's application id
+
+scratch=$(mktemp -d)
+# Qt keeps its run-time files there: in the scratch folder, they go with it.
+export XDG_RUNTIME_DIR=$scratch/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+failures=0
+passed=0
+
+# cmake --install and cpack leave a list of the installed files in the build folder; a list
+# that was there before is put back, and one that was not is removed.
+manifest=$build/install_manifest.txt
+if [ -e "$manifest" ]; then cp -p "$manifest" "$scratch/manifest.before"; fi
+restore_manifest() {
+    if [ -e "$scratch/manifest.before" ]; then
+        cp -p "$scratch/manifest.before" "$manifest"
+    else
+        rm -f "$manifest"
+    fi
+    rm -rf "$scratch"
+}
+trap restore_manifest EXIT
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+pass() {
+    passed=$((passed + 1))
+}
+
+finish() {
+    echo "$passed passed, $failures failed"
+    [ "$failures" -eq 0 ]
+}
+
+# A failure after which nothing more can be checked.
+give_up() {
+    fail "$@"
+    echo "$passed passed, $failures failed"
+    exit 1
+}
+
+# expect_ok NAME COMMAND...: the command succeeds; its output is shown when it does not.
+expect_ok() {
+    local name=$1 out
+    shift
+    if out=$("$@" 2>&1); then
+        pass
+    else
+        fail "$name:"$'\n'"$out"
+    fi
+}
+
+# Width and height of a PNG file, from its header.
+png_size() {
+    local bytes
+    read -r -a bytes < <(od -An -tu1 -j16 -N8 "$1")
+    echo "$(((bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]))x$(((bytes[4] << 24) | (bytes[5] << 16) | (bytes[6] << 8) | bytes[7]))"
+}
+
+# check_installed_files ROOT: the files under ROOT (a prefix such as /usr) are exactly the
+# program, its desktop entry, metainfo, icons, manual page and licence, and each is well formed.
+check_installed_files() {
+    local root=$1
+    local expected actual
+    expected=$(printf '%s\n' \
+        bin/oxtavel \
+        "share/applications/$app_id.desktop" \
+        share/doc/oxtavel/copyright \
+        "share/icons/hicolor/256x256/apps/$app_id.png" \
+        "share/icons/hicolor/48x48/apps/$app_id.png" \
+        "share/icons/hicolor/scalable/apps/$app_id.svg" \
+        share/man/man1/oxtavel.1 \
+        "share/metainfo/$app_id.metainfo.xml" | sort)
+    actual=$(cd "$root" && find . -type f -printf '%P\n' | sort)
+    if [ "$actual" = "$expected" ]; then pass; else
+        fail "installed files:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
+    fi
+    [ -x "$root/bin/oxtavel" ] && pass || fail "bin/oxtavel is not executable"
+
+    local desktop=$root/share/applications/$app_id.desktop
+    local metainfo=$root/share/metainfo/$app_id.metainfo.xml
+    expect_ok "desktop-file-validate" desktop-file-validate "$desktop"
+    expect_ok "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
+    # One id everywhere: the entry's icon, the metainfo's id and the entry it launches.
+    grep -qx "Icon=$app_id" "$desktop" && pass || fail "the desktop entry's icon is not $app_id"
+    grep -qx "Exec=oxtavel" "$desktop" && pass || fail "the desktop entry does not run oxtavel"
+    grep -q "<id>$app_id</id>" "$metainfo" && pass || fail "the metainfo's id is not $app_id"
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" && pass ||
+        fail "the metainfo does not launch $app_id.desktop"
+
+    local size
+    for size in 48 256; do
+        local png=$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+        [ "$(png_size "$png")" = "${size}x${size}" ] && pass ||
+            fail "the ${size}x${size} icon is $(png_size "$png")"
+    done
+
+    # The manual page renders without a warning and describes every option --help lists.
+    local man=$root/share/man/man1/oxtavel.1 text warnings
+    warnings=$(groff -k -man -Tutf8 -ww -z "$man" 2>&1)
+    [ -z "$warnings" ] && pass || fail "the manual page has warnings:"$'\n'"$warnings"
+    text=$(groff -k -man -Tutf8 -P-cbou "$man" 2>/dev/null)
+    local options option
+    options=$(QT_QPA_PLATFORM=offscreen "$root/bin/oxtavel" --help 2>/dev/null | grep -oE '^ +(-[a-z], )?--[a-z-]+' |
+        sed -E 's/.*(--[a-z-]+)$/\1/')
+    [ -n "$options" ] && pass || fail "oxtavel --help lists no option"
+    for option in $options; do
+        grep -qE -- "^ +(-[a-z], )?$option( |,|$)" <<<"$text" && pass ||
+            fail "the manual page does not describe $option"
+    done
+}
+
+# check_program_runs PROGRAM: the program writes one landscape sheet as a one-page PDF file,
+# from a folder of its own and without a display.
+check_program_runs() {
+    local program=$1 pdf=$scratch/sheet.pdf out status=0
+    mkdir -p "$scratch/elsewhere"
+    out=$(cd "$scratch/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+        "$program" --pdf "$pdf" 2>&1) || status=$?
+    if [ "$status" -ne 0 ]; then
+        fail "$program --pdf: exit $status"$'\n'"$out"
+        return
+    fi
+    pass
+    local info
+    info=$(pdfinfo "$pdf" 2>&1) || { fail "pdfinfo: $info"; return; }
+    grep -qE '^Pages: +1$' <<<"$info" && pass || fail "not one page:"$'\n'"$info"
+    local width height
+    read -r width height < <(sed -nE 's/^Page size: +([0-9.]+) x ([0-9.]+) pts.*/\1 \2/p' <<<"$info") || true
+    awk -v w="$width" -v h="$height" 'BEGIN { exit !(w > h) }' && pass ||
+        fail "the page is not landscape: $width x $height pts"
+}

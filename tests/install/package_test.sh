@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# cpack -G DEB from the build: one package named after the version and the architecture, whose
+# dependencies are run-time packages that cover every library the program links; unpacked into
+# a scratch root, its files are valid and its program writes a sheet. Nothing is installed on
+# this machine.
+#   package_test.sh BUILD APP_ID VERSION
+set -euo pipefail
+build=$1
+app_id=$2
+version=$3
+source "$(dirname "$0")/install_support.sh"
+
+out=$(cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/packages" 2>&1) ||
+    give_up "cpack:"$'\n'"$out"
+deb=$scratch/packages/oxtavel_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || give_up "no $(basename "$deb") among: $(ls "$scratch/packages")"
+pass
+
+# The package's fields.
+depends=$(dpkg-deb -f "$deb" Depends)
+[ "$(dpkg-deb -f "$deb" Package)" = oxtavel ] && pass || fail "the package is not named oxtavel"
+[ "$(dpkg-deb -f "$deb" Section)" = education ] && pass || fail "the section is not education"
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] && pass ||
+    fail "the description has no long text:"$'\n'"$(dpkg-deb -f "$deb" Description)"
+mapfile -t packages < <(tr ',' '\n' <<<"$depends" | sed -E 's/^ *([^ (]+).*/\1/')
+dev=$(printf '%s\n' "${packages[@]}" | grep -E -- '-dev$' || true)
+[ -z "$dev" ] && pass || fail "development packages among the dependencies: $dev"
+for wanted in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins fonts-ipafont-gothic \
+    qt6-translations-l10n; do
+    printf '%s\n' "${packages[@]}" | grep -qx "$wanted" && pass ||
+        fail "$wanted is not among the dependencies: $depends"
+done
+
+root=$scratch/root
+out=$(dpkg-deb -x "$deb" "$root" 2>&1) || give_up "dpkg-deb -x:"$'\n'"$out"
+pass
+program=$root/usr/bin/oxtavel
+
+# Every library the program links belongs to a package it depends on.
+mapfile -t needed < <(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }')
+[ ${#needed[@]} -gt 0 ] && pass || fail "objdump finds no library the program links"
+for library in "${needed[@]}"; do
+    path=$(ldd "$program" | awk -v lib="$library" '$1 == lib { print $3 }')
+    owner=""
+    for candidate in "$path" "/usr$path" "${path#/usr}"; do
+        owner=$(dpkg -S "$candidate" 2>/dev/null | head -n1 | sed -E 's/[:,].*//') && [ -n "$owner" ] && break
+    done
+    if [ -z "$owner" ]; then
+        fail "no package holds $library ($path)"
+    elif printf '%s\n' "${packages[@]}" | grep -qx "$owner"; then
+        pass
+    else
+        fail "$library comes from $owner, which is not among the dependencies: $depends"
+    fi
+done
+
+check_installed_files "$root/usr"
+check_program_runs "$program"
+finish
