@@ -1,11 +1,12 @@
 // Oxtavel: the program entry. Opens the worksheet window; without a display, or with
-// --pdf, writes the worksheet to a PDF file instead.
+// --pdf, writes the worksheet to a PDF file instead. --settings and --set set the panel first.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 #include <cstdint>
 #include <cstdio>
@@ -17,13 +18,16 @@
 
 #include "model/class_set.h"
 #include "model/set_code.h"
+#include "model/settings_file.h"
 #include "worksheet/app_setup.h"
 #include "worksheet/form_oxtavel.h"
+#include "worksheet/settings_io.h"
 #include "worksheet/sheet_view.h"
 
 namespace {
 
 const char* const kDefaultPdf = "worksheet.pdf";
+const QString kLastFolderKey = QStringLiteral("folders/last");
 
 // Exit codes: 1 when the sheet could not be made or written, 2 for a wrong command line.
 constexpr int kExitFailure = 1;
@@ -97,6 +101,31 @@ int usageError(const QString& message) {
     return kExitUsage;
 }
 
+// A settings file or --set that cannot be used: the one line that says why, nothing else.
+int settingsError(const QString& message) {
+    std::fprintf(stderr, "oxtavel: %s\n", qPrintable(message));
+    return kExitUsage;
+}
+
+// The settings of --settings FILE, then of each --set KEY=VALUE in order, checked whole before
+// anything is made; or the exit code of the line that says what is wrong.
+std::optional<int> readSettings(const QString& file, const QStringList& assignments,
+                                TSettingsChange* change) {
+    if (!file.isNull()) {
+        const TSettingsFileRead read = ReadSettingsFile(file);
+        if (!read.ok()) return settingsError(read.error);
+        *change = read.change;
+    }
+    for (const QString& assignment : assignments) {
+        const TSettingsParse parsed = ParseSettingAssignment(assignment);
+        if (!parsed.ok())
+            return settingsError(
+                SettingsErrorText(QStringLiteral("--set %1").arg(assignment), *parsed.error));
+        change->mergeFrom(parsed.change);
+    }
+    return std::nullopt;
+}
+
 // Writes a PDF file with write and says where it went, or why it could not, in one line.
 int writeFile(const QString& fileName, const std::function<TPdfResult(const QString&)>& write,
               const std::function<QString()>& whatWasWritten) {
@@ -146,8 +175,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption pdfOption(
         QStringLiteral("pdf"),
-        QStringLiteral("Write one sheet with the default settings to <file> as a landscape PDF "
-                       "page, and quit. Nothing is printed."),
+        QStringLiteral("Write one sheet to <file> as a landscape PDF page, and quit. Nothing is "
+                       "printed."),
         QStringLiteral("file"));
     parser.addOption(pdfOption);
     const QCommandLineOption sheetsOption(
@@ -167,6 +196,18 @@ int main(int argc, char** argv) {
                        "the same sheets and keys again. Default: a new code, which is printed."),
         QStringLiteral("code"));
     parser.addOptions({sheetsOption, answersOption, codeOption});
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"),
+        QStringLiteral("Set the panel from the settings file <file> (as the window's 設定を保存 "
+                       "writes it) before the sheet is made, in the window or with --pdf."),
+        QStringLiteral("file"));
+    const QCommandLineOption setOption(
+        QStringLiteral("set"),
+        QStringLiteral("Set one setting, after --settings; may be given again. <key> is one of "
+                       "margins, lines, figures, scale-min, scale-max, board, length-min, "
+                       "length-max, step, start, spread, bar, unit (e.g. --set step=10)."),
+        QStringLiteral("key=value"));
+    parser.addOptions({settingsOption, setOption});
 
     if (!parser.parse(arguments)) return usageError(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -204,6 +245,17 @@ int main(int argc, char** argv) {
     }
 
     const bool asksOnly = parser.isSet(helpOption) || parser.isSet(versionOption);
+    if (parser.values(settingsOption).size() > 1)
+        return usageError(QStringLiteral("--settings takes one file"));
+    if (parser.isSet(settingsOption) && parser.value(settingsOption).isEmpty())
+        return usageError(QStringLiteral("--settings needs a file name"));
+    TSettingsChange settings;
+    if (!asksOnly) {
+        const QString file =
+            parser.isSet(settingsOption) ? parser.value(settingsOption) : QString();
+        if (const std::optional<int> exit = readSettings(file, parser.values(setOption), &settings))
+            return *exit;
+    }
     const bool window = !asksOnly && !parser.isSet(pdfOption) && hasDisplay();
     // Without a window system the sheet is still made, off-screen, and written to a file.
     if (!window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -219,6 +271,7 @@ int main(int argc, char** argv) {
 
     SetUpApplication(app);
     TFormOxtavel form;
+    ApplySettingsChange(form, settings);
 
     if (!window && classSet) {
         if (set.code.isEmpty())
@@ -239,6 +292,14 @@ int main(int argc, char** argv) {
     });
     if (qEnvironmentVariableIntValue("OXTAVEL_QUIT_AFTER_FIRST_PAINT") == 1)
         form.SheetView()->installEventFilter(new QuitAfterFirstPaint(&form));
+    // The folder the file dialogs open in is remembered from one run to the next; nothing else
+    // is, so every start shows the sheet's own defaults.
+    QSettings memory(QStringLiteral("Oxtavel"), QStringLiteral("Oxtavel"));
+    const QString lastFolder = memory.value(kLastFolderKey).toString();
+    form.SetLastFolder(lastFolder);
     form.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    if (!form.LastFolder().isEmpty() && form.LastFolder() != lastFolder)
+        memory.setValue(kLastFolderKey, form.LastFolder());
+    return exitCode;
 }

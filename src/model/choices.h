@@ -8,96 +8,108 @@
 #include "ruler/measure_types.h"
 
 // One table per choice of the settings panel, one row per item, in the panel's order: the
-// item's caption, what it writes on the rulers, its piece of the settings line, and whether it
-// is chosen at start-up. The layout, the handlers, the settings line and start-up all read
-// these tables.
+// item's name in a settings file, its caption, what it writes on the rulers, its piece of the
+// settings line, and whether it is chosen at start-up. The layout, the handlers, the settings
+// line, settings files and start-up all read these tables.
+//
+// A row's key is how a settings file names it (model/settings_file.h): plain English words and
+// numbers, unique within the table, never changed once files are kept with them.
 
 // The end margins (the panel's check box): checked first, unchecked second.
 struct TMarginChoice {
+    QStringView key;
     bool checked;
     QStringView summary;
     bool isDefault;
 };
 inline constexpr TMarginChoice kMarginChoices[] = {
-    {true, u"両端の余白:あり, ", true},
-    {false, u"両端の余白:なし, ", false},
+    {u"yes", true, u"両端の余白:あり, ", true},
+    {u"no", false, u"両端の余白:なし, ", false},
 };
 
 // The finest tick interval.
 struct TLineChoice {
+    QStringView key;
     QStringView caption;
     TTypeScaleInterval interval;
     QStringView summary;
     bool isDefault;
 };
 inline constexpr TLineChoice kLineChoices[] = {
-    {u" 1mm", TTypeScaleInterval::si01, u"線:1mmごと, ", true},
-    {u" 2mm", TTypeScaleInterval::si02, u"線:2mmごと, ", false},
-    {u" 5mm", TTypeScaleInterval::si05, u"線:5mmごと, ", false},
-    {u"10mm", TTypeScaleInterval::si10, u"線:10mmごと, ", false},
+    {u"1", u" 1mm", TTypeScaleInterval::si01, u"線:1mmごと, ", true},
+    {u"2", u" 2mm", TTypeScaleInterval::si02, u"線:2mmごと, ", false},
+    {u"5", u" 5mm", TTypeScaleInterval::si05, u"線:5mmごと, ", false},
+    {u"10", u"10mm", TTypeScaleInterval::si10, u"線:10mmごと, ", false},
 };
 
 // Figures or sign marks. Signs and no figures use the ruler's whole width; figures need the
 // end margins. The settings line quotes the caption.
 struct TFigureChoice {
+    QStringView key;
     QStringView caption;
     TTypeCharacterCM mode;
     bool needsEndMargins;
     bool isDefault;
 };
 inline constexpr TFigureChoice kFigureChoices[] = {
-    {u"1cmごと、連続", TTypeCharacterCM::cm01Continue, true, true},
-    {u"1cmごと、更新", TTypeCharacterCM::cm01New, true, false},
-    {u"5cmごと、連続", TTypeCharacterCM::cm05Continue, true, false},
-    {u"5cmごと、更新", TTypeCharacterCM::cm05New, true, false},
-    {u"10cmごと", TTypeCharacterCM::cm10, true, false},
-    {u"記号", TTypeCharacterCM::cmSign, false, false},
-    {u"なし", TTypeCharacterCM::cmNone, false, false},
+    {u"1cm-continue", u"1cmごと、連続", TTypeCharacterCM::cm01Continue, true, true},
+    {u"1cm-new", u"1cmごと、更新", TTypeCharacterCM::cm01New, true, false},
+    {u"5cm-continue", u"5cmごと、連続", TTypeCharacterCM::cm05Continue, true, false},
+    {u"5cm-new", u"5cmごと、更新", TTypeCharacterCM::cm05New, true, false},
+    {u"10cm", u"10cmごと", TTypeCharacterCM::cm10, true, false},
+    {u"signs", u"記号", TTypeCharacterCM::cmSign, false, false},
+    {u"none", u"なし", TTypeCharacterCM::cmNone, false, false},
 };
 inline constexpr QStringView kFigureSummaryHead = u"目盛の数字・記号:";
 inline constexpr QStringView kFigureSummaryTail = u", ";
 
 // The board's colour.
 struct TBoardChoice {
+    QStringView key;
     QStringView caption;
     TColor color;
     QStringView summary;
     bool isDefault;
 };
 inline constexpr TBoardChoice kBoardChoices[] = {
-    {u"淡灰", clBtnFace, u"盤の色:clBtnFace,", true},
-    {u"白", clWhite, u"盤の色:clWhite,", false},
+    {u"grey", u"淡灰", clBtnFace, u"盤の色:clBtnFace,", true},
+    {u"white", u"白", clWhite, u"盤の色:clWhite,", false},
 };
 
 // The step of bar lengths and start points (millimetres).
 struct TStepChoice {
+    QStringView key;
     QStringView caption;
     int step;
     QStringView summary;
     bool isDefault;
 };
 inline constexpr TStepChoice kStepChoices[] = {
-    {u" 1mm", 1, u"刻み:1mm, ", false},
-    {u" 2mm", 2, u"刻み:2mm, ", true},
-    {u" 5mm", 5, u"刻み:5mm, ", false},
-    {u"10mm", 10, u"刻み:10mm, ", false},
+    {u"1", u" 1mm", 1, u"刻み:1mm, ", false},
+    {u"2", u" 2mm", 2, u"刻み:2mm, ", true},
+    {u"5", u" 5mm", 5, u"刻み:5mm, ", false},
+    {u"10", u"10mm", 10, u"刻み:10mm, ", false},
 };
 
 // The bar's colour.
 struct TBarColorChoice {
+    QStringView key;
     QStringView caption;
     TColor color;
     QStringView summary;
     bool isDefault;
 };
 inline constexpr TBarColorChoice kBarColorChoices[] = {
-    {u"赤", clRed, u"棒の色:赤, ", false},    {u"青", clBlue, u"棒の色:青, ", false},
-    {u"銀", clSilver, u"棒の色:銀, ", false}, {u"黒", clBlack, u"棒の色:黒, ", true},
-    {u"灰", clGray, u"棒の色:灰, ", false},
+    {u"red", u"赤", clRed, u"棒の色:赤, ", false},
+    {u"blue", u"青", clBlue, u"棒の色:青, ", false},
+    {u"silver", u"銀", clSilver, u"棒の色:銀, ", false},
+    {u"black", u"黒", clBlack, u"棒の色:黒, ", true},
+    {u"grey", u"灰", clGray, u"棒の色:灰, ", false},
 };
 
 // The unit of the answer blanks, with the texts of the sheet that go with it.
 struct TUnitChoice {
+    QStringView key;
     QStringView caption;
     TTypeUnitKind kind;
     QStringView answerBlank;
@@ -107,13 +119,13 @@ struct TUnitChoice {
     bool isDefault;
 };
 inline constexpr TUnitChoice kUnitChoices[] = {
-    {u"センチメートル", TTypeUnitKind::ukJapanese, u"        センチメートル",
+    {u"centimetre", u"センチメートル", TTypeUnitKind::ukJapanese, u"        センチメートル",
      u"単位:センチメートル", u" な ん", u"何センチメートルでしょう。", true},
-    {u"cm", TTypeUnitKind::ukEnglish, u"                    cm", u"単位:cm", u" な ん",
+    {u"cm", u"cm", TTypeUnitKind::ukEnglish, u"                    cm", u"単位:cm", u" な ん",
      u"何cmでしょう。", false},
-    {u"cm, mm", TTypeUnitKind::ukEnglish, u"        cm     \u3000  mm", u"単位:cm", u" な が",
-     u"長さはいくらでしょう。", false},
-    {u"なし", TTypeUnitKind::ukNone, u"答             \u3000    ", u"単位:なし", u" な が",
+    {u"cm-mm", u"cm, mm", TTypeUnitKind::ukEnglish, u"        cm     \u3000  mm", u"単位:cm",
+     u" な が", u"長さはいくらでしょう。", false},
+    {u"none", u"なし", TTypeUnitKind::ukNone, u"答             \u3000    ", u"単位:なし", u" な が",
      u"長さはいくらでしょう。", false},
 };
 

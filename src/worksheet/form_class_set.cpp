@@ -156,31 +156,34 @@ void TFormOxtavel::PaintSetPage(QPainter& painter, const TSetPage& page, int she
 }
 
 TPdfResult TFormOxtavel::writeSetPages(const QString& path, const TClassSetRequest& request,
-                                       const TSetProgress& progress) {
+                                       const TSetProgress& progress, const QPageSize& paper) {
     const std::vector<TSetPage> pages = SetPageOrder(request.sheets, request.answers);
     int drawn = 0;  // the sheet whose problems are on the rulers
-    return WritePdfFile(path, windowTitle(), [&](QPainter& painter, QPdfWriter& writer) {
-        const QSize area = writer.pageLayout().paintRectPixels(writer.resolution()).size();
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            if (i > 0) writer.newPage();
-            if (pages[i].sheet != drawn) {
-                drawn = pages[i].sheet;
-                DrawSetSheet(request.code, drawn);
+    return WritePdfFile(
+        path, windowTitle(),
+        [&](QPainter& painter, QPdfWriter& writer) {
+            const QSize area = writer.pageLayout().paintRectPixels(writer.resolution()).size();
+            for (std::size_t i = 0; i < pages.size(); ++i) {
+                if (i > 0) writer.newPage();
+                if (pages[i].sheet != drawn) {
+                    drawn = pages[i].sheet;
+                    DrawSetSheet(request.code, drawn);
+                }
+                paintFitted(painter, area, [&](QPainter& p) {
+                    PaintSetPage(p, pages[i], request.sheets, request.code);
+                });
+                if (progress && !progress(int(i) + 1, int(pages.size()))) return false;
             }
-            paintFitted(painter, area, [&](QPainter& p) {
-                PaintSetPage(p, pages[i], request.sheets, request.code);
-            });
-            if (progress && !progress(int(i) + 1, int(pages.size()))) return false;
-        }
-        return true;
-    });
+            return true;
+        },
+        paper);
 }
 
 TPdfResult TFormOxtavel::WriteClassSetPdf(const QString& path, const TClassSetRequest& request,
-                                          const TSetProgress& progress) {
+                                          const TSetProgress& progress, const QPageSize& paper) {
     commitTyping();
     const Problems before = currentProblems();
-    const TPdfResult result = writeSetPages(path, request, progress);
+    const TPdfResult result = writeSetPages(path, request, progress, paper);
     if (result.written())
         Renew(this);
     else
@@ -194,7 +197,9 @@ TPdfResult TFormOxtavel::PrintClassSet(QPrinter& printer, const TClassSetRequest
     if (const QString error = choosePrinter(printer, &toCups); !error.isEmpty())
         return {TPdfResult::Status::Failed, error};
     // "Print to file" chosen in printer set-up: the set goes to that file.
-    if (!toCups) return WriteClassSetPdf(printer.outputFileName(), request, progress);
+    if (!toCups)
+        return WriteClassSetPdf(printer.outputFileName(), request, progress,
+                                printer.pageLayout().pageSize());
 
     const TCupsQueueCheck queue = CheckCupsQueue(printer.printerName());
     if (queue.isError()) return {TPdfResult::Status::Failed, queue.message};
@@ -203,8 +208,9 @@ TPdfResult TFormOxtavel::PrintClassSet(QPrinter& printer, const TClassSetRequest
     const Problems before = currentProblems();
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("set.pdf"));
+    // The set's pages are made on the paper chosen in printer set-up.
     TPdfResult result = folder.isValid()
-                            ? writeSetPages(pdf, request, progress)
+                            ? writeSetPages(pdf, request, progress, printer.pageLayout().pageSize())
                             : TPdfResult{TPdfResult::Status::Failed, folder.errorString()};
     if (result.written()) {
         TCupsJobOptions options;

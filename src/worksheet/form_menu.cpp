@@ -1,5 +1,5 @@
-// The menu bar above the sheet: class sets, the sheet as a PDF file, printing, quitting, and
-// the guide.
+// The menu bar above the sheet: class sets, the sheet as a PDF file, printing, settings files,
+// quitting, and the guide.
 #include <QAction>
 #include <QApplication>
 #include <QDate>
@@ -19,6 +19,7 @@
 #include "worksheet/class_set_dialog.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/help_dialogs.h"
+#include "worksheet/settings_io.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ void TFormOxtavel::buildMenuBar() {
     ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     ActionPrinterSetup = file->addAction(QStringLiteral("プリンタの設定(&U)..."));
     file->addSeparator();
+    ActionOpenSettings = file->addAction(QStringLiteral("設定を開く(&O)..."));
+    ActionOpenSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ActionSaveSettings = file->addAction(QStringLiteral("設定を保存(&A)..."));
+    file->addSeparator();
     ActionQuit = file->addAction(QStringLiteral("終了(&X)"));
     ActionQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction* action : file->actions()) action->setShortcutContext(Qt::WindowShortcut);
@@ -67,6 +72,10 @@ void TFormOxtavel::buildMenuBar() {
     connect(ActionPrint, &QAction::triggered, this, [this] { ButtonPrintOutClick(ActionPrint); });
     connect(ActionPrinterSetup, &QAction::triggered, this,
             [this] { ButtonPrinterSetupClick(ActionPrinterSetup); });
+    connect(ActionOpenSettings, &QAction::triggered, this,
+            [this] { MenuOpenSettingsClick(ActionOpenSettings); });
+    connect(ActionSaveSettings, &QAction::triggered, this,
+            [this] { MenuSaveSettingsClick(ActionSaveSettings); });
     connect(ActionQuit, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -79,13 +88,19 @@ QString TFormOxtavel::ChooseSaveFile(const QString& title, const QString& sugges
     return chosen;
 }
 
-QString TFormOxtavel::SuggestedPdfPath(const QString& stem) const {
+QString TFormOxtavel::startFolder() const {
+    // The last folder used; else the teacher's documents; else home.
     QString folder = m_lastFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-    return QDir(folder).filePath(
-        QStringLiteral("%1_%2.pdf").arg(stem, QDate::currentDate().toString(Qt::ISODate)));
+    return folder;
+}
+
+QString TFormOxtavel::SuggestedPdfPath(const QString& stem) const {
+    return QDir(startFolder())
+        .filePath(
+            QStringLiteral("%1_%2.pdf").arg(stem, QDate::currentDate().toString(Qt::ISODate)));
 }
 
 void TFormOxtavel::MenuSavePdfClick(QObject*) {
@@ -95,6 +110,30 @@ void TFormOxtavel::MenuSavePdfClick(QObject*) {
                        SuggestedPdfPath(QStringLiteral("ものさしプリント")), kPdfFilter);
     if (path.isEmpty()) return;
     const TPdfResult result = WritePdf(path);
+    if (!result.written()) reportError(cannotWrite(path, result.reason));
+}
+
+void TFormOxtavel::MenuOpenSettingsClick(QObject*) {
+    commitTyping();
+    const QString title = QStringLiteral("設定を開く");
+    const QString path =
+        m_chooseOpenFile
+            ? m_chooseOpenFile(title, startFolder(), SettingsFileFilter())
+            : QFileDialog::getOpenFileName(this, title, startFolder(), SettingsFileFilter());
+    if (path.isEmpty()) return;
+    m_lastFolder = QFileInfo(path).absolutePath();
+    // A file with a slip changes nothing; the message names the file, the line and the key.
+    if (const QString error = ApplySettingsFile(*this, path); !error.isEmpty()) reportError(error);
+}
+
+void TFormOxtavel::MenuSaveSettingsClick(QObject*) {
+    commitTyping();
+    const QString suggested =
+        QDir(startFolder()).filePath(QStringLiteral("ものさしの設定.%1").arg(kSettingsSuffix));
+    QString path = ChooseSaveFile(QStringLiteral("設定を保存"), suggested, SettingsFileFilter());
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += u'.' + kSettingsSuffix.toString();
+    const TFileResult result = SaveSettingsFile(*this, path);
     if (!result.written()) reportError(cannotWrite(path, result.reason));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageSize>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -69,6 +70,8 @@ public:
     QAction* ActionSavePdf = nullptr;
     QAction* ActionPrint = nullptr;
     QAction* ActionPrinterSetup = nullptr;
+    QAction* ActionOpenSettings = nullptr;
+    QAction* ActionSaveSettings = nullptr;
     QAction* ActionQuit = nullptr;
     // The ヘルプ menu.
     QAction* ActionGuide = nullptr;
@@ -137,6 +140,9 @@ public:
     // The menu: a class set through its dialog; the sheet on screen as a PDF file.
     void MenuClassSetClick(QObject* sender);
     void MenuSavePdfClick(QObject* sender);
+    // The menu: the panel's settings from a file, and into one.
+    void MenuOpenSettingsClick(QObject* sender);
+    void MenuSaveSettingsClick(QObject* sender);
     // Joins the summary pieces into the line at the foot of the sheet.
     void ReDisplay(QObject* sender);
 
@@ -179,10 +185,11 @@ public:
     // Writes the set's landscape pages to one PDF file, all or nothing. Afterwards the window
     // shows new problems; after a failure or a cancel, the problems it had.
     TPdfResult WriteClassSetPdf(const QString& path, const TClassSetRequest& request,
-                                const TSetProgress& progress = {});
+                                const TSetProgress& progress = {},
+                                const QPageSize& paper = QPageSize(QPageSize::A4));
     // Prints the set on printer (the one chosen in printer set-up) as one job of landscape
-    // pages; "print to file" writes that file instead. The whole set is made before anything
-    // is sent, so a cancelled set sends nothing. A failure's reason is the message for the
+    // pages on its paper; "print to file" writes that file instead. The whole set is made before
+    // anything is sent, so a cancelled set sends nothing. A failure's reason is the message for the
     // teacher; a notice (a paused printer keeps the job) goes to *notice. Afterwards the window
     // shows new problems; after a failure or a cancel, the problems it had.
     TPdfResult PrintClassSet(QPrinter& printer, const TClassSetRequest& request,
@@ -215,6 +222,8 @@ public:
                                                const QString& filter)>;
     void SetSaveFileChooser(TFileChooser choose) { m_chooseSaveFile = std::move(choose); }
     QString ChooseSaveFile(const QString& title, const QString& suggested, const QString& filter);
+    // Where the teacher picks a file to read (default: the file dialog); empty: cancelled.
+    void SetOpenFileChooser(TFileChooser choose) { m_chooseOpenFile = std::move(choose); }
     // The file name offered for the sheet as a PDF: in the last folder, named after the day.
     QString SuggestedPdfPath(const QString& stem) const;
 
@@ -262,13 +271,16 @@ private:
     // to a CUPS queue rather than to a file.
     QString choosePrinter(QPrinter& printer, bool* toCups) const;
     TPdfResult writeSetPages(const QString& path, const TClassSetRequest& request,
-                             const TSetProgress& progress);
+                             const TSetProgress& progress,
+                             const QPageSize& paper = QPageSize(QPageSize::A4));
     // Draws with draw, in design pixels, the sheet scaled to fit a page of page device pixels.
     void paintFitted(QPainter& painter, QSize page,
                      const std::function<void(QPainter&)>& draw) const;
     void paintKeyMarks(QPainter& painter, int sheet) const;
     void paintSetFooter(QPainter& painter, int sheet, int sheets, const QString& code) const;
     void reportError(const QString& message);
+    // The folder a file dialog opens in.
+    QString startFolder() const;
     void reportNotice(const QString& message);
 
     QScrollArea* m_scroll = nullptr;
@@ -284,5 +296,6 @@ private:
     std::function<void(const QString&)> m_reportError;
     std::function<void(const QString&)> m_reportNotice;
     TFileChooser m_chooseSaveFile;
+    TFileChooser m_chooseOpenFile;
     QString m_lastFolder;
 };

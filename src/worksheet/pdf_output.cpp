@@ -20,8 +20,8 @@ QString systemReason(int error) {
     return qt_error_string(error);
 }
 
-TPdfResult failed(const QString& reason) {
-    return {TPdfResult::Status::Failed, reason};
+TFileResult failed(const QString& reason) {
+    return {TFileResult::Status::Failed, reason};
 }
 
 // Qt's file messages carry the system's reason; an empty one still says something.
@@ -71,10 +71,11 @@ private:
     QString m_reason;
 };
 
-}  // namespace
-
-TPdfResult WritePdfFile(const QString& path, const QString& title,
-                        const std::function<bool(QPainter&, QPdfWriter&)>& paintPages) {
+// Opens path for writing all or nothing, lets write fill it and keeps what it wrote only when
+// it reports Written and every byte reached the disk. A Failed result without a reason takes the
+// file's.
+TFileResult writeAllOrNothing(const QString& path,
+                              const std::function<TFileResult(QIODevice&)>& write) {
     if (path.isEmpty()) return failed(systemReason(ENOENT));
     const QFileInfo target(path);
     if (target.isDir()) return failed(systemReason(EISDIR));
@@ -94,34 +95,51 @@ TPdfResult WritePdfFile(const QString& path, const QString& title,
     if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(reasonOf(*file));
 
     CheckedWrites checked(*file);
-    bool painted = false;
-    {
-        QPdfWriter writer(&checked);
-        writer.setResolution(kResolution);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Oxtavel"));
-        // The writer's own margins stay, so the sheet keeps clear of the paper's edge.
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(QPageLayout::Landscape);
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            if (saveFile) saveFile->cancelWriting();
-            return failed(reasonOf(*file));
-        }
-        painted = paintPages(painter, writer);
-        painter.end();
-    }
-    if (!painted || checked.failed()) {
+    TFileResult result = write(checked);
+    // A write that did not go through outweighs both success and a cancel.
+    if (checked.failed() && result.status != TFileResult::Status::Failed)
+        result = failed(checked.reason());
+    if (!result.written()) {
         if (saveFile) saveFile->cancelWriting();  // the temporary file goes, the target stays
-        if (checked.failed()) return failed(checked.reason());
-        return {TPdfResult::Status::Cancelled, QString()};
+        if (result.status == TFileResult::Status::Failed && result.reason.isEmpty())
+            result.reason = reasonOf(*file);
+        return result;
     }
     if (saveFile) {
         if (!saveFile->commit()) return failed(reasonOf(*saveFile));
-        return {TPdfResult::Status::Written, QString()};
+        return {TFileResult::Status::Written, QString()};
     }
     if (file->error() != QFileDevice::NoError) return failed(reasonOf(*file));
     file->close();
     if (file->error() != QFileDevice::NoError) return failed(reasonOf(*file));
-    return {TPdfResult::Status::Written, QString()};
+    return {TFileResult::Status::Written, QString()};
+}
+
+}  // namespace
+
+TPdfResult WritePdfFile(const QString& path, const QString& title,
+                        const std::function<bool(QPainter&, QPdfWriter&)>& paintPages,
+                        const QPageSize& paper) {
+    return writeAllOrNothing(path, [&](QIODevice& device) -> TFileResult {
+        QPdfWriter writer(&device);
+        writer.setResolution(kResolution);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Oxtavel"));
+        // The writer's own margins stay, so the sheet keeps clear of the paper's edge.
+        writer.setPageSize(paper);
+        writer.setPageOrientation(QPageLayout::Landscape);
+        QPainter painter;
+        if (!painter.begin(&writer)) return failed(QString());
+        const bool painted = paintPages(painter, writer);
+        painter.end();
+        return {painted ? TFileResult::Status::Written : TFileResult::Status::Cancelled, QString()};
+    });
+}
+
+TFileResult WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    return writeAllOrNothing(path, [&](QIODevice& device) -> TFileResult {
+        // A short write is recorded by the device and turns the result into a failure.
+        device.write(bytes);
+        return {TFileResult::Status::Written, QString()};
+    });
 }

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <QByteArray>
+#include <QPageSize>
 #include <QString>
 #include <functional>
 
 class QPainter;
 class QPdfWriter;
+
+// How a file write ended.
+struct TFileResult {
+    enum class Status { Written, Failed, Cancelled };
+    Status status = Status::Failed;
+    QString reason;  // Failed: the system's reason, e.g. "No space left on device"
+
+    bool written() const { return status == Status::Written; }
+};
+using TPdfResult = TFileResult;
 
 // Writes a PDF file all or nothing: the pages go to a temporary file beside the target, which
 // replaces the target only once everything is on disk, so a failure leaves no half-written file
@@ -12,14 +24,11 @@ class QPdfWriter;
 // FIFO) cannot be replaced and is written to directly.
 //
 // paintPages draws the pages with painter on writer (writer.newPage() between pages) and returns
-// false to cancel. The writer's pages are A4 landscape at 1200 dots per inch.
-struct TPdfResult {
-    enum class Status { Written, Failed, Cancelled };
-    Status status = Status::Failed;
-    QString reason;  // Failed: the system's reason, e.g. "No space left on device"
-
-    bool written() const { return status == Status::Written; }
-};
-
+// false to cancel. The writer's pages are landscape sheets of paper (A4 unless told) at 1200
+// dots per inch.
 TPdfResult WritePdfFile(const QString& path, const QString& title,
-                        const std::function<bool(QPainter&, QPdfWriter&)>& paintPages);
+                        const std::function<bool(QPainter&, QPdfWriter&)>& paintPages,
+                        const QPageSize& paper = QPageSize(QPageSize::A4));
+
+// Writes bytes as the whole content of path, all or nothing in the same way.
+TFileResult WriteWholeFile(const QString& path, const QByteArray& bytes);

@@ -1,8 +1,10 @@
 // The command line: usage errors end with exit 2 and one line, file errors with exit 1 and one
 // line naming the file and the reason, a display that cannot be opened with exit 1 and one
-// line instead of an abort; success is said only once the file is complete.
+// line instead of an abort; success is said only once the file is complete. Settings files and
+// --set that cannot be used end with exit 2 and one line naming the file, line and key.
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -206,6 +208,151 @@ TEST_F(CommandLine, HelpNamesThePdfOption) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("--pdf <file>"))) << r.out.toStdString();
+}
+
+TEST_F(CommandLine, HelpNamesTheSettingsOptions) {
+    const Outcome r = run({QStringLiteral("--help")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("--settings <file>"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("--set <key=value>"))) << r.out.toStdString();
+}
+
+// Settings files and --set: a file or a setting that cannot be used is refused with exit 2 and
+// one line that says what is wrong, and nothing is made.
+
+struct SettingsErrorRow {
+    std::string name;
+    QByteArray file;   // the settings file's content; none: no --settings
+    QStringList sets;  // --set arguments
+    QString line;      // the error after "oxtavel: "; "%1" stands for the file's path
+};
+
+class SettingsError : public CommandLine, public testing::WithParamInterface<SettingsErrorRow> {
+protected:
+    QTemporaryDir m_settingsDir;
+};
+
+TEST_P(SettingsError, IsOneLineWithExitTwoAndNoFile) {
+    const SettingsErrorRow& row = GetParam();
+    ASSERT_TRUE(m_settingsDir.isValid());
+    const QString path = m_settingsDir.filePath(QStringLiteral("grade.oxtavel"));
+    QStringList args;
+    if (!row.file.isNull()) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row.file);
+        args << QStringLiteral("--settings") << path;
+    }
+    for (const QString& set : row.sets) args << QStringLiteral("--set") << set;
+    args << QStringLiteral("--pdf") << QStringLiteral("set.pdf") << QStringLiteral("--sheets")
+         << QStringLiteral("2");
+    const Outcome r = run(args);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, QProcess::NormalExit);
+    EXPECT_EQ(r.exitCode, 2);
+    const QString expected =
+        QStringLiteral("oxtavel: ") +
+        (row.line.contains(QStringLiteral("%1")) ? row.line.arg(path) : row.line);
+    EXPECT_EQ(r.errLines, QStringList{expected});
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(leftInFolder(), QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsError,
+    testing::Values(
+        SettingsErrorRow{
+            "UnknownKeyInTheFile",
+            "step = 10\ncolour = red\n",
+            {},
+            QStringLiteral("設定ファイル「%1」の2行目（colour）: 「colour」という設定は"
+                           "ありません。使える設定は margins, lines, figures, "
+                           "scale-min, scale-max, board, length-min, length-max, "
+                           "step, start, spread, bar, unit です。")},
+        SettingsErrorRow{"NumberOutsideItsFieldInTheFile",
+                         "scale-max = 1200\n",
+                         {},
+                         QStringLiteral("設定ファイル「%1」の1行目（scale-max）: 1200 は範囲の外"
+                                        "です。scale-max には 0 から 1000 までの整数（mm）を"
+                                        "書きます。")},
+        SettingsErrorRow{"AnEmptyFile",
+                         "",
+                         {},
+                         QStringLiteral("設定ファイル「%1」: 設定が一つも書かれていません。使える"
+                                        "設定は margins, lines, figures, scale-min, scale-max, "
+                                        "board, length-min, length-max, step, start, spread, "
+                                        "bar, unit です。")},
+        SettingsErrorRow{"AnUnknownValueSet",
+                         QByteArray(),
+                         {QStringLiteral("bar=pink")},
+                         QStringLiteral("--set bar=pink: 「pink」は bar の値として使えません。"
+                                        "使える値は red, blue, silver, black, grey です。")},
+        // The file is fine; the --set after it is not, and nothing of either is used.
+        SettingsErrorRow{
+            "ASetWithoutAValueAfterAGoodFile",
+            "step = 10\n",
+            {QStringLiteral("bar=red"), QStringLiteral("spread")},
+            QStringLiteral("--set spread: 「名前=値」の形で書きます（例: step=10）。")}),
+    rowName<SettingsErrorRow>);
+
+TEST_F(CommandLine, AMissingSettingsFileIsOneLineWithTheSystemsReason) {
+    const QString path = m_dir.filePath(QStringLiteral("gone.oxtavel"));
+    const Outcome r = run(
+        {QStringLiteral("--settings"), path, QStringLiteral("--pdf"), QStringLiteral("sheet.pdf")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 2);
+    ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.errLines.front().startsWith(
+        QStringLiteral("oxtavel: 設定ファイル「%1」を読めませんでした: ").arg(path)))
+        << r.errLines.front().toStdString();
+    EXPECT_EQ(leftInFolder(), QStringList{});
+}
+
+TEST_F(CommandLine, AFolderAsSettingsFileIsOneLine) {
+    const Outcome r = run({QStringLiteral("--settings"), m_dir.path(), QStringLiteral("--pdf"),
+                           QStringLiteral("sheet.pdf")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.errLines,
+              QStringList{QStringLiteral("oxtavel: 設定ファイル「%1」はフォルダです。設定ファイルを"
+                                         "選んでください。")
+                              .arg(m_dir.path())});
+    EXPECT_EQ(leftInFolder(), QStringList{});
+}
+
+// The settings line at the foot of the sheet records what the file and --set put in force.
+TEST_F(CommandLine, AClassSetFromASettingsFileAndSetsRecordsThemOnEveryPage) {
+    QTemporaryDir settingsDir;
+    ASSERT_TRUE(settingsDir.isValid());
+    const QString settings = settingsDir.filePath(QStringLiteral("grade2.oxtavel"));
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[oxtavel]\nversion = 1\nstep = 10\nlength-min = 30\nlength-max = 150\n"
+            "unit = cm\nbar = red\n");
+    }
+    const QString path = m_dir.filePath(QStringLiteral("set.pdf"));
+    const Outcome r =
+        run({QStringLiteral("--settings"), settings, QStringLiteral("--set"),
+             QStringLiteral("bar=blue"), QStringLiteral("--set"), QStringLiteral("margins=no"),
+             QStringLiteral("--pdf"), path, QStringLiteral("--sheets"), QStringLiteral("2"),
+             QStringLiteral("--answers"), QStringLiteral("each")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
+                     QStringLiteral("3"), path, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    // Page 3 is the second pupil's sheet; its line wraps where the sheet ends.
+    const QString text =
+        QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().remove(u' ');
+    for (const char* piece : {"両端の余白:なし", "最小値:30", "棒の長さの最大値:150", "刻み:10mm",
+                              "棒の色:青", "単位:cm"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(piece)))
+            << piece << " in " << text.toStdString();
 }
 
 }  // namespace

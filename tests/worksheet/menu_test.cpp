@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSize>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 #include <functional>
 #include <string>
 
+#include "controls/radio_group.h"
+#include "controls/spin_edit.h"
 #include "form_fixture.h"
 #include "model/class_set.h"
 #include "model/set_code.h"
@@ -36,6 +39,7 @@
 #include "worksheet/class_set_dialog.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/help_dialogs.h"
+#include "worksheet/sheet_label.h"
 
 namespace {
 
@@ -46,6 +50,7 @@ using form_test::kEventTimeoutMs;
 using form_test::ModalDialogWatcher;
 using pdf_tools::pageText;
 using pdf_tools::pdfPages;
+using pdf_tools::pdfPageSize;
 
 QStringList problemCells(const TFormOxtavel& form) {
     QStringList cells;
@@ -78,6 +83,9 @@ TEST_F(FormFixture, FileMenuHoldsTheCommandsInOrderWithTheirShortcuts) {
         {form->ActionSavePdf, QStringLiteral("PDFに保存"), QKeySequence(QStringLiteral("Ctrl+S"))},
         {form->ActionPrint, QStringLiteral("印刷"), QKeySequence(QStringLiteral("Ctrl+P"))},
         {form->ActionPrinterSetup, QStringLiteral("プリンタの設定"), QKeySequence()},
+        {form->ActionOpenSettings, QStringLiteral("設定を開く"),
+         QKeySequence(QStringLiteral("Ctrl+O"))},
+        {form->ActionSaveSettings, QStringLiteral("設定を保存"), QKeySequence()},
         {form->ActionQuit, QStringLiteral("終了"), QKeySequence(QStringLiteral("Ctrl+Q"))},
     };
     QList<QAction*> commands;
@@ -262,6 +270,81 @@ TEST_F(FormFixture, SaveAsPdfThatCannotBeWrittenNamesTheFileAndCancelWritesNothi
 }
 
 // ---------------------------------------------------------------------------------------------
+// 設定を開く and 設定を保存.
+
+TEST_F(FormFixture, OpenSettingsSetsThePanelFromTheFileAndRemembersItsFolder) {
+    const QString file = QStringLiteral(OXTAVEL_EXAMPLES_DIR "/grade2-whole-centimetres.oxtavel");
+    QString offeredFolder;
+    form->SetOpenFileChooser([&](const QString&, const QString& folder, const QString& filter) {
+        offeredFolder = folder;
+        EXPECT_TRUE(filter.contains(QStringLiteral("*.oxtavel"))) << filter.toStdString();
+        return file;
+    });
+    const TSheetSettings before = form->CurrentSettings();
+    form->MenuOpenSettingsClick(form->ActionOpenSettings);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_FALSE(offeredFolder.isEmpty());
+    const TSheetSettings after = form->CurrentSettings();
+    // Whole centimetres: a step of 10 mm, so every bar is a whole number of centimetres.
+    EXPECT_NE(after.step, before.step);
+    for (TMeasure* ruler : form->Rulers()) EXPECT_EQ(ruler->BarLength() % 10, 0);
+    EXPECT_TRUE(form->LabelHyoudai1->Caption().contains(QStringLiteral("刻み:10mm")))
+        << form->LabelHyoudai1->Caption().toStdString();
+    EXPECT_EQ(form->LastFolder(), QFileInfo(file).absolutePath());
+}
+
+TEST_F(FormFixture, OpenSettingsWithASlipChangesNothingAndSaysWhere) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("slip.oxtavel"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[oxtavel]\nversion = 1\nstep = 10\ncolour = red\n");
+    }
+    form->SetOpenFileChooser([&](const QString&, const QString&, const QString&) { return file; });
+    const QString line = form->LabelHyoudai1->Caption();
+    const QStringList cells = problemCells(*form);
+    form->MenuOpenSettingsClick(form->ActionOpenSettings);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(file))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("colour"))) << errors[0].toStdString();
+    EXPECT_EQ(form->LabelHyoudai1->Caption(), line);
+    EXPECT_EQ(problemCells(*form), cells);
+}
+
+TEST_F(FormFixture, SaveSettingsAddsTheSuffixAndOpensAgainToTheSamePanel) {
+    QTemporaryDir dir;
+    form->RadioGroupUnit->SetItemIndex(2);
+    form->RadioGroupBarColor->SetItemIndex(1);
+    form->SpinEditStandard->SetValue(20);
+    form->SetSaveFileChooser([&](const QString&, const QString& suggested, const QString&) {
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral(".oxtavel"))) << suggested.toStdString();
+        return dir.filePath(QStringLiteral("class 3"));
+    });
+    form->MenuSaveSettingsClick(form->ActionSaveSettings);
+    const QString saved = dir.filePath(QStringLiteral("class 3.oxtavel"));
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+
+    TFormOxtavel other;
+    other.SetErrorReporter([this](const QString& message) { errors << message; });
+    other.SetOpenFileChooser([&](const QString&, const QString&, const QString&) { return saved; });
+    other.MenuOpenSettingsClick(other.ActionOpenSettings);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(other.LabelHyoudai1->Caption(), form->LabelHyoudai1->Caption());
+    EXPECT_EQ(other.RadioGroupUnit->ItemIndex(), 2);
+    EXPECT_EQ(other.SpinEditStandard->Value(), 20);
+
+    const QString unwritable = dir.filePath(QStringLiteral("no such folder/x.oxtavel"));
+    form->SetSaveFileChooser(
+        [&](const QString&, const QString&, const QString&) { return unwritable; });
+    form->MenuSaveSettingsClick(form->ActionSaveSettings);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(unwritable)))
+        << errors[0].toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
 // The まとめて印刷 dialog by itself.
 
 class ClassSetDialogTest : public testing::Test {
@@ -435,6 +518,10 @@ TEST_F(ClassSetFromMenu, WritesTheSetToTheChosenFileInOrderAndThenShowsNewProble
     ASSERT_TRUE(dialogSeen());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     ASSERT_EQ(pdfPages(pdf), 6);
+    // A set's own PDF file is on landscape A4, whatever paper the printer has.
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point).transposed();
+    EXPECT_NEAR(pdfPageSize(pdf).width(), a4.width(), 1.0);
+    EXPECT_NEAR(pdfPageSize(pdf).height(), a4.height(), 1.0);
     EXPECT_TRUE(pageText(pdf, 3).contains(QStringLiteral("No. 2/3"))) << "sheet 2 third";
     EXPECT_TRUE(pageText(pdf, 4).contains(QStringLiteral("こたえ"))) << "its key fourth";
     EXPECT_TRUE(pageText(pdf, 1).contains(QStringLiteral("7K2MQX")));
@@ -442,14 +529,20 @@ TEST_F(ClassSetFromMenu, WritesTheSetToTheChosenFileInOrderAndThenShowsNewProble
     EXPECT_EQ(form->LastFolder(), QFileInfo(pdf).absolutePath());
 }
 
-TEST_F(ClassSetFromMenu, PrinterOutputFollowsPrinterSetUpsFile) {
+// Printer set-up's file and paper: here Letter, which a PDF file of the set's own never has.
+TEST_F(ClassSetFromMenu, PrinterOutputFollowsPrinterSetUpsFileAndPaper) {
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
     form->Printer().setOutputFormat(QPrinter::PdfFormat);
     form->Printer().setOutputFileName(printed);
+    form->Printer().setPageSize(QPageSize(QPageSize::Letter));
     answer(2, TAnswerPlacement::End, QString(), QString());
     form->ActionClassSet->trigger();
     ASSERT_TRUE(dialogSeen());
     ASSERT_EQ(pdfPages(printed), 4);
+    const QSizeF letter = QPageSize(QPageSize::Letter).size(QPageSize::Point).transposed();
+    const QSizeF paper = pdfPageSize(printed);
+    EXPECT_NEAR(paper.width(), letter.width(), 1.0);
+    EXPECT_NEAR(paper.height(), letter.height(), 1.0);
     EXPECT_TRUE(pageText(printed, 3).contains(QStringLiteral("こたえ")));
     // A new code was made, and it names every page.
     const QString footer = pageText(printed, 1);
