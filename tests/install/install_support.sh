@@ -64,7 +64,8 @@ png_size() {
 }
 
 # check_installed_files ROOT: the files under ROOT (a prefix such as /usr) are exactly the
-# program, its desktop entry, metainfo, icons, manual page and licence, and each is well formed.
+# program, its desktop entry, metainfo, icons, manual page, licence and example settings, and each
+# is well formed.
 check_installed_files() {
     local root=$1
     local expected actual
@@ -72,6 +73,8 @@ check_installed_files() {
         bin/oxtavel \
         "share/applications/$app_id.desktop" \
         share/doc/oxtavel/copyright \
+        share/doc/oxtavel/examples/grade2-whole-centimetres.oxtavel \
+        share/doc/oxtavel/examples/grade3-millimetres-moving-start.oxtavel \
         "share/icons/hicolor/256x256/apps/$app_id.png" \
         "share/icons/hicolor/48x48/apps/$app_id.png" \
         "share/icons/hicolor/scalable/apps/$app_id.svg" \
