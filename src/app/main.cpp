@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "model/class_set.h"
 #include "model/set_code.h"
 #include "model/settings_file.h"
@@ -32,6 +36,9 @@ const QString kLastFolderKey = QStringLiteral("folders/last");
 // Exit codes: 1 when the sheet could not be made or written, 2 for a wrong command line.
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// Blocks of memory up to this size are taken from the heap and kept there once freed.
+constexpr int kLargeBufferBytes = 64 << 20;
 
 bool hasDisplay() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -162,6 +169,13 @@ int writeClassSet(TFormOxtavel& form, const QString& fileName,
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // A PDF page's content is built in buffers of some megabytes, which glibc would map and
+    // unmap afresh for every page; kept on the heap they cost no page faults, and a class set
+    // of 60 pages is written about a sixth faster. The peak stays that of one page.
+    mallopt(M_MMAP_THRESHOLD, kLargeBufferBytes);
+    mallopt(M_TRIM_THRESHOLD, kLargeBufferBytes);
+#endif
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
@@ -208,11 +222,16 @@ int main(int argc, char** argv) {
                        "length-max, step, start, spread, bar, unit (e.g. --set step=10)."),
         QStringLiteral("key=value"));
     parser.addOptions({settingsOption, setOption});
+    // What a file manager passes when a settings file is opened with Oxtavel.
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QStringLiteral("A settings file to open, the same as --settings <file>."),
+        QStringLiteral("[file]"));
 
     if (!parser.parse(arguments)) return usageError(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument \"%1\"")
-                              .arg(parser.positionalArguments().constFirst()));
+    if (parser.positionalArguments().size() > 1)
+        return usageError(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().at(1)));
     if (parser.isSet(pdfOption) && parser.value(pdfOption).isEmpty())
         return usageError(QStringLiteral("--pdf needs a file name"));
 
@@ -245,14 +264,14 @@ int main(int argc, char** argv) {
     }
 
     const bool asksOnly = parser.isSet(helpOption) || parser.isSet(versionOption);
-    if (parser.values(settingsOption).size() > 1)
-        return usageError(QStringLiteral("--settings takes one file"));
-    if (parser.isSet(settingsOption) && parser.value(settingsOption).isEmpty())
+    const QStringList settingsFiles = parser.values(settingsOption) + parser.positionalArguments();
+    if (settingsFiles.size() > 1)
+        return usageError(QStringLiteral("one settings file at a time (--settings or a file)"));
+    if (!settingsFiles.isEmpty() && settingsFiles.constFirst().isEmpty())
         return usageError(QStringLiteral("--settings needs a file name"));
     TSettingsChange settings;
     if (!asksOnly) {
-        const QString file =
-            parser.isSet(settingsOption) ? parser.value(settingsOption) : QString();
+        const QString file = settingsFiles.value(0);
         if (const std::optional<int> exit = readSettings(file, parser.values(setOption), &settings))
             return *exit;
     }

@@ -87,7 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageRow{
             "EmptyPdfNameAfterEquals", {QStringLiteral("--pdf=")}, QStringLiteral("file name")},
         UsageRow{"UnknownOption", {QStringLiteral("--colour")}, QStringLiteral("colour")},
-        UsageRow{"StrayArgument", {QStringLiteral("sheet.pdf")}, QStringLiteral("sheet.pdf")},
+        UsageRow{"SecondStrayArgument",
+                 {QStringLiteral("grade2.oxtavel"), QStringLiteral("sheet.pdf")},
+                 QStringLiteral("\"sheet.pdf\"")},
+        UsageRow{"TwoSettingsFiles",
+                 {QStringLiteral("--settings"), QStringLiteral("a.oxtavel"),
+                  QStringLiteral("b.oxtavel")},
+                 QStringLiteral("one settings file")},
         UsageRow{"NoSheets",
                  {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--sheets"),
                   QStringLiteral("0")},
@@ -319,6 +325,32 @@ TEST_F(CommandLine, AFolderAsSettingsFileIsOneLine) {
                                          "選んでください。")
                               .arg(m_dir.path())});
     EXPECT_EQ(leftInFolder(), QStringList{});
+}
+
+// A settings file given alone, as a file manager opens it, is the same as --settings FILE: the
+// same key (its answers come from the settings and the code), unlike a key without the file.
+TEST_F(CommandLine, ASettingsFileAsTheArgumentIsTheSameAsSettings) {
+    const QString settings =
+        QStringLiteral(OXTAVEL_EXAMPLES_DIR "/grade2-whole-centimetres.oxtavel");
+    auto keyText = [&](const QStringList& first, const QString& name) {
+        const QString path = m_dir.filePath(name);
+        const Outcome r =
+            run(first + QStringList{QStringLiteral("--pdf"), path, QStringLiteral("--answers"),
+                                    QStringLiteral("only"), QStringLiteral("--code"),
+                                    QStringLiteral("7K2MQX")});
+        EXPECT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    };
+    const QString asArgument = keyText({settings}, QStringLiteral("argument.pdf"));
+    const QString asOption =
+        keyText({QStringLiteral("--settings"), settings}, QStringLiteral("option.pdf"));
+    const QString without = keyText({}, QStringLiteral("defaults.pdf"));
+    EXPECT_TRUE(asArgument.contains(QStringLiteral("刻み:10mm"))) << asArgument.toStdString();
+    EXPECT_EQ(asArgument, asOption);
+    EXPECT_NE(asArgument, without);
 }
 
 // The settings line at the foot of the sheet records what the file and --set put in force.

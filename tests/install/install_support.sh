@@ -79,6 +79,7 @@ check_installed_files() {
         "share/icons/hicolor/48x48/apps/$app_id.png" \
         "share/icons/hicolor/scalable/apps/$app_id.svg" \
         share/man/man1/oxtavel.1 \
+        "share/mime/packages/$app_id.xml" \
         "share/metainfo/$app_id.metainfo.xml" | sort)
     actual=$(cd "$root" && find . -type f -printf '%P\n' | sort)
     if [ "$actual" = "$expected" ]; then pass; else
@@ -92,7 +93,14 @@ check_installed_files() {
     expect_ok "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
     # One id everywhere: the entry's icon, the metainfo's id and the entry it launches.
     grep -qx "Icon=$app_id" "$desktop" && pass || fail "the desktop entry's icon is not $app_id"
-    grep -qx "Exec=oxtavel" "$desktop" && pass || fail "the desktop entry does not run oxtavel"
+    # It opens a settings file given to it, whose type the installed MIME package defines.
+    grep -qx "Exec=oxtavel %f" "$desktop" && pass || fail "the desktop entry does not run oxtavel %f"
+    local mime
+    mime=$(sed -nE 's/^MimeType=(.*);$/\1/p' "$desktop")
+    grep -q "<mime-type type=\"$mime\">" "$root/share/mime/packages/$app_id.xml" && pass ||
+        fail "the desktop entry's MimeType \"$mime\" is not in the installed MIME package"
+    grep -q '<glob pattern="\*.oxtavel"/>' "$root/share/mime/packages/$app_id.xml" && pass ||
+        fail "the MIME package does not claim *.oxtavel"
     grep -q "<id>$app_id</id>" "$metainfo" && pass || fail "the metainfo's id is not $app_id"
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" && pass ||
         fail "the metainfo does not launch $app_id.desktop"
