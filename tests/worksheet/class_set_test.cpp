@@ -11,6 +11,7 @@
 #include "model/class_set.h"
 #include "named_rows.h"
 #include "pdf_tools.h"
+#include "problem_cells.h"
 #include "ruler/measure.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/sheet_label.h"
@@ -44,13 +45,6 @@ int inkedPixelsIn(const QImage& image, const QRect& area) {
         for (int x = inside.left(); x <= inside.right(); ++x)
             count += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
     return count;
-}
-
-QStringList problemCells(const TFormOxtavel& form) {
-    QStringList cells;
-    for (int c = 1; c <= 6; ++c)
-        cells << form.StringGrid1->Cells(c, 1) << form.StringGrid1->Cells(c, 2);
-    return cells;
 }
 
 class ClassSet : public testing::Test {

@@ -35,6 +35,7 @@
 #include "model/set_code.h"
 #include "named_rows.h"
 #include "pdf_tools.h"
+#include "problem_cells.h"
 #include "ruler/measure.h"
 #include "worksheet/class_set_dialog.h"
 #include "worksheet/form_oxtavel.h"
@@ -51,13 +52,6 @@ using form_test::ModalDialogWatcher;
 using pdf_tools::pageText;
 using pdf_tools::pdfPages;
 using pdf_tools::pdfPageSize;
-
-QStringList problemCells(const TFormOxtavel& form) {
-    QStringList cells;
-    for (int c = 1; c <= 6; ++c)
-        cells << form.StringGrid1->Cells(c, 1) << form.StringGrid1->Cells(c, 2);
-    return cells;
-}
 
 QMenu* fileMenu(const TFormOxtavel& form) {
     return form.MenuBar->actions().value(0) ? form.MenuBar->actions().value(0)->menu() : nullptr;

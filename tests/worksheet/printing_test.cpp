@@ -22,6 +22,7 @@
 #include "model/page_fit.h"
 #include "named_rows.h"
 #include "private_cups.h"
+#include "problem_cells.h"
 #include "ruler/measure.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/sheet_label.h"
@@ -71,12 +72,7 @@ protected:
         m_form.Printer().setOutputFormat(QPrinter::PdfFormat);
         m_form.Printer().setOutputFileName(pdfPath());
     }
-    QStringList problems() const {
-        QStringList cells;
-        for (int c = 1; c <= 6; ++c)
-            cells << m_form.StringGrid1->Cells(c, 1) << m_form.StringGrid1->Cells(c, 2);
-        return cells;
-    }
+    QStringList problems() const { return problemCells(m_form); }
 
     QTemporaryDir m_dir;
     TFormOxtavel m_form;
@@ -201,13 +197,6 @@ std::string joined(const QStringList& texts) {
     return texts.join(u'\n').toStdString();
 }
 
-QStringList problemsOf(const TFormOxtavel& form) {
-    QStringList cells;
-    for (int c = 1; c <= 6; ++c)
-        cells << form.StringGrid1->Cells(c, 1) << form.StringGrid1->Cells(c, 2);
-    return cells;
-}
-
 // A private scheduler's two queues: the default one, which must never get a job, and the one
 // the window prints on; the window is made once both exist.
 class CupsQueues : public testing::Test {
@@ -291,7 +280,7 @@ TEST_P(PrintingToCups, ReportsWhatTheSchedulerSays) {
         }
     });
     m_form->ButtonRadioGroupStartCloseClick(nullptr);  // the panel closed before printing
-    const QStringList before = problemsOf(*m_form);
+    const QStringList before = problemCells(*m_form);
 
     m_form->ButtonPrintOut->click();
     RecordProperty("reported", joined(m_errors + m_notices));
@@ -329,9 +318,9 @@ TEST_P(PrintingToCups, ReportsWhatTheSchedulerSays) {
 
     // A failure keeps the teacher's sheet; a print, held or not, draws the next one.
     if (failed)
-        EXPECT_EQ(joined(problemsOf(*m_form)), joined(before));
+        EXPECT_EQ(joined(problemCells(*m_form)), joined(before));
     else
-        EXPECT_NE(joined(problemsOf(*m_form)), joined(before));
+        EXPECT_NE(joined(problemCells(*m_form)), joined(before));
     // The panels are back either way.
     EXPECT_FALSE(m_form->GroupBoxStart->isHidden());
     EXPECT_FALSE(m_form->PanelButtons->isHidden());
@@ -383,7 +372,7 @@ TEST_P(ClassSetToCups, GoesAsOneJobOrNotAtAll) {
     if (row.queue == Queue::Stopped) {
         ASSERT_TRUE(m_cups->pause(kQueue, &error)) << error.toStdString();
     }
-    const QStringList before = problemsOf(*m_form);
+    const QStringList before = problemCells(*m_form);
     TFormOxtavel::TClassSetRequest request;
     request.sheets = 3;
     request.answers = TAnswerPlacement::Each;
@@ -402,7 +391,7 @@ TEST_P(ClassSetToCups, GoesAsOneJobOrNotAtAll) {
     if (row.jobState == 0) {
         EXPECT_FALSE(result.written());
         EXPECT_EQ(jobsOn(kQueue).size(), 0);
-        EXPECT_EQ(joined(problemsOf(*m_form)), joined(before)) << "the window's problems go";
+        EXPECT_EQ(joined(problemCells(*m_form)), joined(before)) << "the window's problems go";
     } else {
         ASSERT_TRUE(result.written()) << result.reason.toStdString();
         EXPECT_EQ(pages, 6);
@@ -411,7 +400,7 @@ TEST_P(ClassSetToCups, GoesAsOneJobOrNotAtAll) {
         EXPECT_EQ(jobs.first().title, m_form->windowTitle());
         EXPECT_GT(jobs.first().sizeKb, 0);
         EXPECT_EQ(settledJobState(row.jobState), row.jobState);
-        EXPECT_NE(joined(problemsOf(*m_form)), joined(before)) << "new problems afterwards";
+        EXPECT_NE(joined(problemCells(*m_form)), joined(before)) << "new problems afterwards";
     }
     if (row.queue == Queue::Rejecting) {
         EXPECT_TRUE(result.reason.contains(kQueue)) << result.reason.toStdString();

@@ -12,6 +12,7 @@
 
 #include "model/field_limits.h"
 #include "named_rows.h"
+#include "problem_cells.h"
 #include "settings_support.h"
 #include "worksheet/settings_io.h"
 
@@ -53,13 +54,6 @@ void PrintTo(const Panel& p, std::ostream* os) {
 
 Panel panelOf(const TFormOxtavel& form) {
     return {form.CurrentSettings()};
-}
-
-QStringList problemCells(const TFormOxtavel& form) {
-    QStringList cells;
-    for (int c = 1; c <= 6; ++c)
-        cells << form.StringGrid1->Cells(c, 1) << form.StringGrid1->Cells(c, 2);
-    return cells;
 }
 
 // Everything a file may touch, to prove that a refused one touched nothing.
