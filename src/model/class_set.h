@@ -18,6 +18,14 @@ enum class TAnswerPlacement { None, Each, End, Only };
 std::optional<TAnswerPlacement> AnswerPlacementFromName(QStringView name);
 QString AnswerPlacementName(TAnswerPlacement placement);
 
+// A class set to make: how many sheets, where the keys go, and the set's code (canonical, see
+// ParseSetCode), from which every sheet is drawn.
+struct TClassSetRequest {
+    int sheets = kDefaultSheets;
+    TAnswerPlacement answers = TAnswerPlacement::Each;
+    QString code;
+};
+
 // One page of a set: sheet number 1 .. N, the pupil's page or its key.
 struct TSetPage {
     int sheet = 1;

@@ -12,7 +12,7 @@
 #include "model/set_code.h"
 #include "ruler/fonts.h"
 #include "ruler/measure.h"
-#include "worksheet/cups_queue.h"
+#include "output/cups_queue.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/sheet_label.h"
 #include "worksheet/sheet_view.h"

@@ -12,7 +12,7 @@
 #include "model/class_set.h"
 #include "model/settings.h"
 #include "model/summary.h"
-#include "worksheet/pdf_output.h"
+#include "output/file_writer.h"
 #include "worksheet/string_grid.h"
 
 class QAction;
@@ -175,11 +175,7 @@ public:
 
     // A class set: many sheets, each drawn from its set code and number alone, with or
     // without answer keys (see model/class_set.h). The code must be canonical (ParseSetCode).
-    struct TClassSetRequest {
-        int sheets = kDefaultSheets;
-        TAnswerPlacement answers = TAnswerPlacement::Each;
-        QString code;
-    };
+    using TClassSetRequest = ::TClassSetRequest;
     // Called after each page with the pages done and the pages in all; false cancels.
     using TSetProgress = std::function<bool(int done, int total)>;
     // Writes the set's landscape pages to one PDF file, all or nothing. Afterwards the window

@@ -11,9 +11,9 @@
 #include <QPushButton>
 
 #include "model/page_fit.h"
-#include "worksheet/cups_queue.h"
+#include "output/cups_queue.h"
 #include "worksheet/form_oxtavel.h"
-#include "worksheet/pdf_output.h"
+#include "output/file_writer.h"
 
 namespace {
 const QString kNoDefaultPrinter = QStringLiteral("デフォルト プリンタが存在しません.");

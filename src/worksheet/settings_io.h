@@ -5,7 +5,7 @@
 #include <QStringView>
 
 #include "model/settings_file.h"
-#include "worksheet/pdf_output.h"
+#include "output/file_writer.h"
 
 class TFormOxtavel;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The arrows between the rooms: app -> worksheet -> {ruler, controls, model}. The ruler and the
-# controls include nothing of ours beyond their own room; the model no widget, no control, no
-# worksheet and of the ruler only its header-only value types and bar rules.
+# The arrows between the rooms: app -> worksheet -> {ruler, controls, model, output}; output uses
+# the model. The ruler and the controls include nothing of ours beyond their own room; the model
+# no widget, no control, no worksheet and of the ruler only its header-only value types and bar
+# rules; output knows no window: nothing of the worksheet, the controls, the ruler or the app.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../../src" && pwd)
 failures=0
@@ -27,10 +28,35 @@ check model 'ruler/(measure|canvas|fonts|geometry)\.h' "includes the ruler widge
 check model 'Q(Widget|Application|AbstractButton|PushButton|GroupBox|Label|Printer|PrintDialog|Painter)\b|QtWidgets|QtPrintSupport' \
     "includes a widget or printing header"
 check worksheet 'app/' "includes the program entry"
+check output 'worksheet/|controls/|ruler/|app/' "includes a room with widgets or the program entry"
+check output 'Q(Widget|Application|AbstractButton|PushButton|GroupBox|Label|Dialog|ProgressDialog|MessageBox)\b|QtWidgets' \
+    "includes a widget header"
 
 # The model's library links no widgets.
 if grep -qE 'Qt6::(Widgets|PrintSupport)|oxtavel_(ruler|controls|worksheet)' "$src/model/CMakeLists.txt"; then
     echo "FAIL: src/model/CMakeLists.txt links widgets or another room"
+    failures=$((failures + 1))
+else
+    passed=$((passed + 1))
+fi
+
+# Only the output room talks to the print system.
+cups=$(grep -rlnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<cups/' "$src" | grep -v "^$src/output/" || true)
+if [ -n "$cups" ]; then
+    echo "FAIL: CUPS is included outside src/output:"
+    echo "$cups"
+    failures=$((failures + 1))
+else
+    passed=$((passed + 1))
+fi
+if grep -rqE 'Cups::Cups' "$src" --include=CMakeLists.txt --exclude-dir=output; then
+    echo "FAIL: a library outside src/output links libcups"
+    failures=$((failures + 1))
+else
+    passed=$((passed + 1))
+fi
+if grep -qE 'Qt6::Widgets|oxtavel_(ruler|controls|worksheet)' "$src/output/CMakeLists.txt"; then
+    echo "FAIL: src/output/CMakeLists.txt links widgets or a room with widgets"
     failures=$((failures + 1))
 else
     passed=$((passed + 1))

@@ -15,7 +15,7 @@
 
 #include "named_rows.h"
 #include "worksheet/form_oxtavel.h"
-#include "worksheet/pdf_output.h"
+#include "output/file_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "worksheet/cups_queue.h"
+#include "output/cups_queue.h"
 
 #include <cups/cups.h>
 

@@ -1,4 +1,4 @@
-#include "worksheet/pdf_output.h"
+#include "output/file_writer.h"
 
 #include <QFile>
 #include <QFileInfo>
