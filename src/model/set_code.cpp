@@ -1,6 +1,7 @@
 #include "model/set_code.h"
 
 #include <QChar>
+#include <QDateTime>
 
 namespace {
 
@@ -79,6 +80,10 @@ std::uint64_t textHash(const QString& text) {
 QString NewSetCode(std::uint64_t entropy) {
     // The high bits of the mix: consecutive clock readings give unrelated codes.
     return encode(mix(entropy) >> (64 - kCodeBits));
+}
+
+QString NewSetCodeNow() {
+    return NewSetCode(std::uint64_t(QDateTime::currentMSecsSinceEpoch()));
 }
 
 std::optional<QString> ParseSetCode(const QString& typed) {

@@ -12,6 +12,9 @@ inline constexpr int kSetCodeLength = 6;
 
 // A new code from 30 bits of the given entropy (the caller's clock, counter, …).
 QString NewSetCode(std::uint64_t entropy);
+// A new code from the clock (milliseconds since the epoch), for a set made without a code: the
+// window and the command line both take theirs from here.
+QString NewSetCodeNow();
 
 // The code a teacher typed, in its canonical form (upper case, six characters), or none when it
 // is not a code. Letters are read case-insensitively, hyphens and spaces are ignored, I and L

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 const QString kMissing = QStringLiteral(
@@ -16,15 +17,102 @@ const QString kNotAccepting = QStringLiteral(
 const QString kStopped =
     QStringLiteral("プリンタ「%1」は停止中です。印刷はプリンタが再開されると始まります。");
 const QString kRefused = QStringLiteral("プリンタ「%1」が印刷を受け付けませんでした（%2）。");
+const QString kSilentPrinter = QStringLiteral(
+    "プリンタ「%1」のプリントサーバ（%2）が応答しません。"
+    "プリンタとプリントサーバの電源と接続を確かめてから、もう一度印刷してください。");
+const QString kSilentServer = QStringLiteral(
+    "プリントサーバ（%1）が応答しません。"
+    "プリンタとプリントサーバの電源と接続を確かめてから、もう一度印刷してください。");
+
+// How often, in seconds, libcups asks whether to go on waiting for an answer: often enough for
+// 中止 to feel immediate.
+constexpr double kAskEverySeconds = 0.2;
+
+int keepWaiting(http_t*, void* bound) {
+    return static_cast<const TPrintServerBound*>(bound)->over() ? 0 : 1;
+}
+
+struct HttpClose {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+using Connection = std::unique_ptr<http_t, HttpClose>;
+
+// A connection of the call's own to the scheduler, bounded by the call. Null when the scheduler
+// cannot be reached at all (none running) or the deadline passed while connecting.
+Connection connect(const TPrintServerBound& bound) {
+    const qint64 left = std::max<qint64>(1, bound.deadline.remainingTime());
+    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 int(std::min<qint64>(left, kPrintServerWaitMs)), nullptr));
+    if (http)
+        httpSetTimeout(http.get(), kAskEverySeconds, keepWaiting,
+                       const_cast<TPrintServerBound*>(&bound));
+    return http;
+}
+
+// Qt names an instance of a queue "queue/instance".
+std::pair<QByteArray, QByteArray> queueAndInstance(const QString& printerName) {
+    const int slash = printerName.indexOf(QLatin1Char('/'));
+    return {printerName.left(slash).toLocal8Bit(),
+            slash < 0 ? QByteArray() : printerName.mid(slash + 1).toLocal8Bit()};
+}
+
+QString destName(const cups_dest_t& dest) {
+    QString name = QString::fromLocal8Bit(dest.name);
+    if (dest.instance) name += QLatin1Char('/') + QString::fromLocal8Bit(dest.instance);
+    return name;
+}
+
 }  // namespace
 
-TCupsQueueCheck CheckCupsQueue(const QString& printerName) {
-    // Qt names an instance of a queue "queue/instance".
-    const int slash = printerName.indexOf(QLatin1Char('/'));
-    const QByteArray queue = printerName.left(slash).toLocal8Bit();
-    const QByteArray instance = slash < 0 ? QByteArray() : printerName.mid(slash + 1).toLocal8Bit();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
+QString PrintServerName() {
+    // The variable first: the client library keeps what it read once per thread.
+    if (const QString named = qEnvironmentVariable("CUPS_SERVER"); !named.isEmpty()) return named;
+    const char* server = cupsServer();
+    return server ? QString::fromLocal8Bit(server) : QString();
+}
+
+QString PrintServerSilentMessage(const QString& printerName) {
+    return printerName.isEmpty() ? kSilentServer.arg(PrintServerName())
+                                 : kSilentPrinter.arg(printerName, PrintServerName());
+}
+
+TPrinterList AskForPrinters(const TPrintServerBound& bound) {
+    TPrinterList list;
+    const Connection http = connect(bound);
+    if (!http) {
+        list.status = bound.over() ? TPrinterList::Status::Silent : TPrinterList::Status::NoServer;
+        return list;
+    }
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(http.get(), &dests);
+    if (bound.over()) {
+        cupsFreeDests(count, dests);
+        list.status = TPrinterList::Status::Silent;
+        return list;
+    }
+    list.status = TPrinterList::Status::Answered;
+    for (int i = 0; i < count; ++i) {
+        list.names << destName(dests[i]);
+        if (dests[i].is_default) list.defaultName = destName(dests[i]);
+    }
+    cupsFreeDests(count, dests);
+    return list;
+}
+
+TCupsQueueCheck CheckCupsQueue(const QString& printerName, const TPrintServerBound& bound) {
+    const Connection http = connect(bound);
+    if (!http) {
+        if (bound.over())
+            return {TCupsQueueCheck::Status::Silent, PrintServerSilentMessage(printerName)};
+        return {TCupsQueueCheck::Status::Missing, kMissing.arg(printerName)};
+    }
+    const auto [queue, instance] = queueAndInstance(printerName);
+    cups_dest_t* dest = cupsGetNamedDest(http.get(), queue.constData(),
                                          instance.isEmpty() ? nullptr : instance.constData());
+    if (bound.over()) {
+        if (dest) cupsFreeDests(1, dest);
+        return {TCupsQueueCheck::Status::Silent, PrintServerSilentMessage(printerName)};
+    }
     if (!dest) return {TCupsQueueCheck::Status::Missing, kMissing.arg(printerName)};
     // The scheduler's printer attributes, as cupsGetNamedDest keeps them among the options.
     const char* accepting =
@@ -38,25 +126,26 @@ TCupsQueueCheck CheckCupsQueue(const QString& printerName) {
     return {};
 }
 
-QString CupsSubmissionError(const QString& printerName) {
-    // Successes run up to IPP_STATUS_OK_EVENTS_COMPLETE; everything above is a refusal.
-    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) return QString();
-    return kRefused.arg(printerName, QString::fromUtf8(cupsLastErrorString()).trimmed());
-}
-
 QString SubmitCupsPdfJob(const QString& printerName, const QString& pdfPath, const QString& title,
-                         const TCupsJobOptions& options) {
-    const QByteArray queue = printerName.left(printerName.indexOf(QLatin1Char('/'))).toLocal8Bit();
+                         const TCupsJobOptions& options, const TPrintServerBound& bound) {
+    const Connection http = connect(bound);
+    if (!http)
+        return bound.over() ? PrintServerSilentMessage(printerName) : kMissing.arg(printerName);
+    const QByteArray queue = queueAndInstance(printerName).first;
     const QByteArray copies = QByteArray::number(std::max(options.copies, 1));
     const QByteArray sides = options.sides.toLatin1();
+    const QByteArray colorMode = options.colorMode.toLatin1();
     cups_option_t* cupsOptions = nullptr;
     int count = 0;
     count = cupsAddOption("copies", copies.constData(), count, &cupsOptions);
     if (!sides.isEmpty()) count = cupsAddOption("sides", sides.constData(), count, &cupsOptions);
+    if (!colorMode.isEmpty())
+        count = cupsAddOption("print-color-mode", colorMode.constData(), count, &cupsOptions);
     const int job =
-        cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(pdfPath).constData(),
+        cupsPrintFile2(http.get(), queue.constData(), QFile::encodeName(pdfPath).constData(),
                        title.toUtf8().constData(), count, cupsOptions);
     cupsFreeOptions(count, cupsOptions);
     if (job > 0) return QString();
+    if (bound.over()) return PrintServerSilentMessage(printerName);
     return kRefused.arg(printerName, QString::fromUtf8(cupsLastErrorString()).trimmed());
 }

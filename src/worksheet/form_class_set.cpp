@@ -10,9 +10,9 @@
 #include "model/answers.h"
 #include "model/choices.h"
 #include "model/set_code.h"
+#include "output/cups_queue.h"
 #include "ruler/fonts.h"
 #include "ruler/measure.h"
-#include "output/cups_queue.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/sheet_label.h"
 #include "worksheet/sheet_view.h"
@@ -193,16 +193,13 @@ TPdfResult TFormOxtavel::WriteClassSetPdf(const QString& path, const TClassSetRe
 
 TPdfResult TFormOxtavel::PrintClassSet(QPrinter& printer, const TClassSetRequest& request,
                                        const TSetProgress& progress, QString* notice) {
-    bool toCups = false;
-    if (const QString error = choosePrinter(printer, &toCups); !error.isEmpty())
-        return {TPdfResult::Status::Failed, error};
+    const QueueChoice queue = chooseQueue(printer);
+    if (!queue.error.isEmpty()) return {TPdfResult::Status::Failed, queue.error};
     // "Print to file" chosen in printer set-up: the set goes to that file.
-    if (!toCups)
+    if (!queue.toCups)
         return WriteClassSetPdf(printer.outputFileName(), request, progress,
                                 printer.pageLayout().pageSize());
 
-    const TCupsQueueCheck queue = CheckCupsQueue(printer.printerName());
-    if (queue.isError()) return {TPdfResult::Status::Failed, queue.message};
     // The whole set is made first and sent as one job: a cancelled set sends nothing.
     commitTyping();
     const Problems before = currentProblems();
@@ -213,26 +210,12 @@ TPdfResult TFormOxtavel::PrintClassSet(QPrinter& printer, const TClassSetRequest
                             ? writeSetPages(pdf, request, progress, printer.pageLayout().pageSize())
                             : TPdfResult{TPdfResult::Status::Failed, folder.errorString()};
     if (result.written()) {
-        TCupsJobOptions options;
-        options.copies = printer.copyCount();
-        switch (printer.duplex()) {
-            case QPrinter::DuplexNone:
-                options.sides = QStringLiteral("one-sided");
-                break;
-            case QPrinter::DuplexLongSide:
-            case QPrinter::DuplexAuto:
-                options.sides = QStringLiteral("two-sided-long-edge");
-                break;
-            case QPrinter::DuplexShortSide:
-                options.sides = QStringLiteral("two-sided-short-edge");
-                break;
-        }
-        const QString error = SubmitCupsPdfJob(printer.printerName(), pdf, windowTitle(), options);
-        if (!error.isEmpty()) result = {TPdfResult::Status::Failed, error};
+        if (const QString error = submitPdf(printer, queue.name, pdf); !error.isEmpty())
+            result = {TPdfResult::Status::Failed, error};
     }
     if (result.written()) {
         Renew(this);
-        if (notice && queue.status == TCupsQueueCheck::Status::Stopped) *notice = queue.message;
+        if (notice) *notice = queue.notice;
     } else {
         restoreProblems(before);
     }

@@ -124,13 +124,9 @@ private:
 }  // namespace
 
 TFormOxtavel::TFormOxtavel(QWidget* parent)
-    : QWidget(parent),
-      m_grid(std::make_unique<TStringGrid>()),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    : QWidget(parent), m_grid(std::make_unique<TStringGrid>()) {
     setWindowTitle(QStringLiteral("Oxtavel"));
     setFont(windowFont());
-    // Schools print on A4; printer set-up can choose another paper.
-    m_printer->setPageSize(QPageSize(QPageSize::A4));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -19,6 +19,7 @@
 #include "worksheet/class_set_dialog.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/help_dialogs.h"
+#include "worksheet/print_server_wait.h"
 #include "worksheet/settings_io.h"
 
 namespace {
@@ -139,7 +140,9 @@ void TFormOxtavel::MenuSaveSettingsClick(QObject*) {
 
 void TFormOxtavel::MenuClassSetClick(QObject*) {
     commitTyping();
-    TClassSetDialog dialog(m_printer->outputFormat() == QPrinter::NativeFormat
+    // The printer chosen in printer set-up, or 通常使うプリンタ: nothing asks the print server.
+    TClassSetDialog dialog(!m_printer ? QString()
+                           : m_printer->outputFormat() == QPrinter::NativeFormat
                                ? m_printer->printerName()
                                : QDir::toNativeSeparators(m_printer->outputFileName()),
                            SuggestedPdfPath(QStringLiteral("ものさしプリント_まとめて")), this);
@@ -152,9 +155,7 @@ void TFormOxtavel::MenuClassSetClick(QObject*) {
     TClassSetRequest request;
     request.sheets = choice.sheets;
     request.answers = choice.answers;
-    request.code = choice.code.isEmpty()
-                       ? NewSetCode(std::uint64_t(QDateTime::currentMSecsSinceEpoch()))
-                       : choice.code;
+    request.code = choice.code.isEmpty() ? NewSetCodeNow() : choice.code;
 
     // The dialog appears once the set has taken half a second; while it shows, the window
     // takes no input, so nothing changes the problems halfway through the set.
@@ -182,13 +183,18 @@ void TFormOxtavel::MenuClassSetClick(QObject*) {
             reportError(cannotWrite(choice.pdfPath, result.reason));
         return;
     }
+    if (const QString error = preparePrinter(); !error.isEmpty()) {
+        progress.close();
+        if (error != kPrintCancelled) reportError(error);
+        return;
+    }
     // Printer set-up may have chosen to print to a file: its failures name the file.
     const QString toFile =
         m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName() : QString();
     QString notice;
     const TPdfResult result = PrintClassSet(*m_printer, request, onPage, &notice);
     progress.close();
-    if (result.status == TPdfResult::Status::Failed)
+    if (result.status == TPdfResult::Status::Failed && result.reason != kPrintCancelled)
         reportError(toFile.isEmpty() ? result.reason : cannotWrite(toFile, result.reason));
     if (result.written() && !notice.isEmpty()) reportNotice(notice);
 }

@@ -203,8 +203,10 @@ public:
     // for the teacher about a printed page (a stopped printer keeps it) goes to *notice.
     QString PrintSheet(QPrinter& printer, QString* notice = nullptr);
 
-    // The printer that printer set-up chooses and printing uses, for the whole run.
-    QPrinter& Printer() const { return *m_printer; }
+    // The printer that printer set-up chooses and printing uses, for the whole run. It is made
+    // on first use, when the teacher prints or opens printer set-up: until then nothing asks the
+    // print system anything.
+    QPrinter& Printer() const;
 
     // Problems are drawn from a generator seeded anew at every draw; a fixed base seed
     // makes the sequence repeatable (tests, benchmarks).
@@ -263,9 +265,22 @@ private:
     void restoreProblems(const Problems& problems);
     void paintSheetTexts(QPainter& painter, const TSheetLabel* except) const;
     void paintRulers(QPainter& painter) const;
-    // Resolves the printer to print on: an error message, or empty; *toCups when the pages go
-    // to a CUPS queue rather than to a file.
-    QString choosePrinter(QPrinter& printer, bool* toCups) const;
+    // Makes the printer if it was not made yet, asking the print server with a bound first: an
+    // error message (kCancelled after 中止), or empty.
+    QString preparePrinter();
+    static std::unique_ptr<QPrinter> newPrinter();
+    // Where printer's pages go: a CUPS queue (its name; a notice for a stopped queue) or the
+    // file of "print to file"; or why they cannot go anywhere.
+    struct QueueChoice {
+        bool toCups = false;
+        QString name;
+        QString error;
+        QString notice;
+    };
+    QueueChoice chooseQueue(const QPrinter& printer);
+    // Sends a finished PDF file to queue as one job with printer's copies and sides: an error
+    // message, or empty.
+    QString submitPdf(const QPrinter& printer, const QString& queue, const QString& pdf);
     TPdfResult writeSetPages(const QString& path, const TClassSetRequest& request,
                              const TSetProgress& progress,
                              const QPageSize& paper = QPageSize(QPageSize::A4));
@@ -283,7 +298,7 @@ private:
     TSheetView* m_sheet = nullptr;
     std::vector<std::unique_ptr<TSheetLabel>> m_labels;
     std::unique_ptr<TStringGrid> m_grid;
-    std::unique_ptr<QPrinter> m_printer;
+    mutable std::unique_ptr<QPrinter> m_printer;
     TSettingsSummary m_summary;
     int m_divisionStep = 0;
     std::optional<std::uint64_t> m_fixedSeed;

@@ -9,11 +9,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "model/page_fit.h"
 #include "output/cups_queue.h"
-#include "worksheet/form_oxtavel.h"
 #include "output/file_writer.h"
+#include "output/print_server_call.h"
+#include "worksheet/form_oxtavel.h"
+#include "worksheet/print_server_wait.h"
 
 namespace {
 const QString kNoDefaultPrinter = QStringLiteral("デフォルト プリンタが存在しません.");
@@ -47,54 +50,155 @@ TPdfResult TFormOxtavel::WritePdf(const QString& path) const {
     });
 }
 
-QString TFormOxtavel::choosePrinter(QPrinter& printer, bool* toCups) const {
-    // Qt turns a printer with no printer behind it into a PDF printer without a file name:
-    // that, too, is printing to the system's printer.
-    *toCups =
-        printer.outputFormat() == QPrinter::NativeFormat || printer.outputFileName().isEmpty();
-    if (!*toCups) return QString();
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) return kNoDefaultPrinter;
-    // Only a printer never chosen falls back to the default; one chosen and since removed is
-    // reported by the scheduler's answer rather than silently replaced by another.
-    if (printer.printerName().isEmpty()) {
-        const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
-        if (fallback.isNull()) return kNoDefaultPrinter;
-        printer.setPrinterName(fallback.printerName());
-    }
-    printer.setOutputFormat(QPrinter::NativeFormat);
+QPrinter& TFormOxtavel::Printer() const {
+    // Made on first use: making a printer asks the print system for its default printer.
+    if (!m_printer) m_printer = newPrinter();
+    return *m_printer;
+}
+
+std::unique_ptr<QPrinter> TFormOxtavel::newPrinter() {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Schools print on A4; printer set-up can choose another paper.
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    return printer;
+}
+
+QString TFormOxtavel::preparePrinter() {
+    if (m_printer) return QString();
+    // The printer is made on a thread of its own, and only once the print server has answered:
+    // a server that does not answer cannot hold up the window.
+    struct Made {
+        TPrinterList::Status server = TPrinterList::Status::Silent;
+        std::unique_ptr<QPrinter> printer;
+    };
+    TPrintServerCall<Made> call([](const TPrintServerBound& bound) {
+        Made made;
+        made.server = AskForPrinters(bound).status;
+        if (made.server != TPrinterList::Status::Silent && !bound.over())
+            made.printer = newPrinter();
+        return made;
+    });
+    QString error;
+    if (!WaitForPrintServer(const_cast<TFormOxtavel*>(this), call, QString(), &error))
+        return error.isEmpty() ? kPrintCancelled : error;
+    if (!call.result().printer) return PrintServerSilentMessage(QString());
+    m_printer = std::move(call.result().printer);
     return QString();
 }
 
+TFormOxtavel::QueueChoice TFormOxtavel::chooseQueue(const QPrinter& printer) {
+    QueueChoice choice;
+    // Qt turns a printer with no printer behind it into a PDF printer without a file name:
+    // that, too, is printing to the system's printer.
+    choice.toCups =
+        printer.outputFormat() == QPrinter::NativeFormat || printer.outputFileName().isEmpty();
+    if (!choice.toCups) return choice;
+    // Only a printer never chosen falls back to the default; one chosen and since removed is
+    // reported by the scheduler's answer rather than silently replaced by another.
+    const QString chosen = printer.printerName();
+    TPrintServerCall<QueueChoice> call([chosen](const TPrintServerBound& bound) {
+        QueueChoice c;
+        c.toCups = true;
+        const TPrinterList printers = AskForPrinters(bound);
+        if (printers.status == TPrinterList::Status::Silent) {
+            c.error = PrintServerSilentMessage(chosen);
+            return c;
+        }
+        c.name = chosen.isEmpty() ? printers.defaultName : chosen;
+        if (printers.names.isEmpty() || c.name.isEmpty()) {
+            c.error = kNoDefaultPrinter;
+            return c;
+        }
+        // Qt's CUPS engine prints whatever the queue does with the job; ask the scheduler first.
+        const TCupsQueueCheck queue = CheckCupsQueue(c.name, bound);
+        if (queue.isError()) c.error = queue.message;
+        if (queue.status == TCupsQueueCheck::Status::Stopped) c.notice = queue.message;
+        return c;
+    });
+    QString error;
+    if (!WaitForPrintServer(this, call, chosen, &error)) {
+        choice.error = error.isEmpty() ? kPrintCancelled : error;
+        return choice;
+    }
+    return call.result();
+}
+
+QString TFormOxtavel::submitPdf(const QPrinter& printer, const QString& queue, const QString& pdf) {
+    TCupsJobOptions options;
+    options.copies = printer.copyCount();
+    switch (printer.duplex()) {
+        case QPrinter::DuplexNone:
+            options.sides = QStringLiteral("one-sided");
+            break;
+        case QPrinter::DuplexLongSide:
+        case QPrinter::DuplexAuto:
+            options.sides = QStringLiteral("two-sided-long-edge");
+            break;
+        case QPrinter::DuplexShortSide:
+            options.sides = QStringLiteral("two-sided-short-edge");
+            break;
+    }
+    // Grey chosen in printer set-up is asked for; otherwise the queue prints as it is set up.
+    if (printer.colorMode() == QPrinter::GrayScale)
+        options.colorMode = QStringLiteral("monochrome");
+    const QString title = windowTitle();
+    TPrintServerCall<QString> call([=](const TPrintServerBound& bound) {
+        return SubmitCupsPdfJob(queue, pdf, title, options, bound);
+    });
+    QString error;
+    if (!WaitForPrintServer(this, call, queue, &error))
+        return error.isEmpty() ? kPrintCancelled : error;
+    return call.result();
+}
+
 QString TFormOxtavel::PrintSheet(QPrinter& printer, QString* notice) {
-    bool toCups = false;
-    if (const QString error = choosePrinter(printer, &toCups); !error.isEmpty()) return error;
+    const QueueChoice queue = chooseQueue(printer);
+    if (!queue.error.isEmpty()) return queue.error;
     if (!printer.setPageOrientation(QPageLayout::Landscape)) return kNotSupported;
     printer.setDocName(windowTitle());
-
-    // Qt's CUPS engine prints whatever the queue does with the job; ask the scheduler first.
-    if (toCups) {
-        const TCupsQueueCheck queue = CheckCupsQueue(printer.printerName());
-        if (queue.isError()) return queue.message;
-        if (notice && queue.status == TCupsQueueCheck::Status::Stopped) *notice = queue.message;
+    if (!queue.toCups) {
+        // "Print to file" chosen in printer set-up: Qt's PDF engine writes that file.
+        QPainter painter;
+        if (!painter.begin(&printer)) return kNotValid;
+        PaintSheetOnPage(painter,
+                         printer.pageLayout().paintRectPixels(printer.resolution()).size());
+        if (m_onPrinting) m_onPrinting();
+        if (!painter.end()) return kNotValid;
+        return QString();
     }
-    QPainter painter;
-    if (!painter.begin(&printer)) return kNotValid;
-    PaintSheetOnPage(painter, printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    if (m_onPrinting) m_onPrinting();
-    if (!painter.end()) return kNotValid;
-    // end() sent the job; the scheduler's answer is libcups' last error of this thread.
-    if (toCups) return CupsSubmissionError(printer.printerName());
+    // The page is made as a PDF file on the chosen paper, then sent as one job; the print server
+    // is only asked with a bound, so one that stops answering cannot hold up the window.
+    QTemporaryDir folder;
+    if (!folder.isValid()) return folder.errorString();
+    const QString pdf = folder.filePath(QStringLiteral("sheet.pdf"));
+    const TPdfResult page = WritePdfFile(
+        pdf, windowTitle(),
+        [this](QPainter& painter, QPdfWriter& writer) {
+            PaintSheetOnPage(painter,
+                             writer.pageLayout().paintRectPixels(writer.resolution()).size());
+            if (m_onPrinting) m_onPrinting();
+            return true;
+        },
+        printer.pageLayout().pageSize());
+    if (!page.written()) return page.reason;
+    if (const QString error = submitPdf(printer, queue.name, pdf); !error.isEmpty()) return error;
+    if (notice) *notice = queue.notice;
     return QString();
 }
 
 void TFormOxtavel::ButtonPrintOutClick(QObject* sender) {
     commitTyping();
+    if (const QString error = preparePrinter(); !error.isEmpty()) {
+        if (error != kPrintCancelled) reportError(error);
+        return;
+    }
     GroupBoxStart->hide();
     PanelButtons->hide();
     QString notice;
     const QString error = PrintSheet(*m_printer, &notice);
     PanelButtons->show();
     GroupBoxStart->show();
+    if (error == kPrintCancelled) return;
     if (!error.isEmpty()) {
         reportError(error);
         return;
@@ -143,6 +247,10 @@ struct PrinterChoice {
 }  // namespace
 
 void TFormOxtavel::ButtonPrinterSetupClick(QObject*) {
+    if (const QString error = preparePrinter(); !error.isEmpty()) {
+        if (error != kPrintCancelled) reportError(error);
+        return;
+    }
     // Accepting keeps the chosen printer, paper and orientation for the run; cancelling
     // changes nothing. Nothing is printed here. Qt's dialog writes to the printer as it
     // opens, so a cancel puts the previous choice back.

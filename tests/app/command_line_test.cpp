@@ -1,7 +1,9 @@
-// The command line: usage errors end with exit 2 and one line, file errors with exit 1 and one
-// line naming the file and the reason, a display that cannot be opened with exit 1 and one
-// line instead of an abort; success is said only once the file is complete. Settings files and
-// --set that cannot be used end with exit 2 and one line naming the file, line and key.
+// The command line as a process shows it: exit codes, what goes to standard output and standard
+// error, and that nothing is left behind. Usage errors end with exit 2 and a line that says what
+// is wrong (then one that points to --help), file errors with exit 1 and one line naming the
+// file and the reason, a display that cannot be opened with exit 1 and one line instead of an
+// abort; success is said only once the file is complete. Which command line gives which plan or
+// message is tested in-process by command_line_parse_test.cpp.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -31,11 +33,13 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     // The program, without a display unless one is given, in a fresh working folder.
-    Outcome run(const QStringList& args, const QString& display = QString()) const {
+    Outcome run(const QStringList& args, const QString& display = QString(),
+                const QString& platform = QString()) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
         if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), display);
+        if (!platform.isEmpty()) env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
         QProcess process;
         process.setProcessEnvironment(env);
@@ -59,65 +63,19 @@ protected:
     QTemporaryDir m_dir;
 };
 
-struct UsageRow {
-    std::string name;
-    QStringList args;
-    QString says;
-};
-
-class Usage : public CommandLine, public testing::WithParamInterface<UsageRow> {};
-
-TEST_P(Usage, IsRefusedWithExitTwoAndOneLine) {
-    const UsageRow& row = GetParam();
-    const Outcome r = run(row.args);
+TEST_F(CommandLine, AUsageErrorIsExitTwoAndTwoLinesAndWritesNothing) {
+    const Outcome r =
+        run({QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--colour")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.status, QProcess::NormalExit);
     EXPECT_EQ(r.exitCode, 2);
-    ASSERT_FALSE(r.errLines.isEmpty());
-    EXPECT_TRUE(r.errLines.front().startsWith(QStringLiteral("oxtavel: ")));
-    EXPECT_TRUE(r.errLines.front().contains(row.says)) << r.errLines.front().toStdString();
+    EXPECT_EQ(
+        r.errLines,
+        (QStringList{QStringLiteral("oxtavel: 「--colour」というオプションはありません。"),
+                     QStringLiteral("使えるオプションは「oxtavel --help」で確かめてください。")}));
     EXPECT_EQ(r.out, QString());
     EXPECT_EQ(leftInFolder(), QStringList{});
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Usage,
-    testing::Values(
-        UsageRow{"EmptyPdfName", {QStringLiteral("--pdf"), QString()}, QStringLiteral("file name")},
-        UsageRow{
-            "EmptyPdfNameAfterEquals", {QStringLiteral("--pdf=")}, QStringLiteral("file name")},
-        UsageRow{"UnknownOption", {QStringLiteral("--colour")}, QStringLiteral("colour")},
-        UsageRow{"SecondStrayArgument",
-                 {QStringLiteral("grade2.oxtavel"), QStringLiteral("sheet.pdf")},
-                 QStringLiteral("\"sheet.pdf\"")},
-        UsageRow{"TwoSettingsFiles",
-                 {QStringLiteral("--settings"), QStringLiteral("a.oxtavel"),
-                  QStringLiteral("b.oxtavel")},
-                 QStringLiteral("one settings file")},
-        UsageRow{"NoSheets",
-                 {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--sheets"),
-                  QStringLiteral("0")},
-                 QStringLiteral("--sheets takes a whole number from 1 to 100")},
-        UsageRow{"TooManySheets",
-                 {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--sheets"),
-                  QStringLiteral("101")},
-                 QStringLiteral("from 1 to 100")},
-        UsageRow{"SheetsNotANumber",
-                 {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--sheets"),
-                  QStringLiteral("30.5")},
-                 QStringLiteral("from 1 to 100")},
-        UsageRow{"UnknownAnswers",
-                 {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--answers"),
-                  QStringLiteral("all")},
-                 QStringLiteral("none, each, end or only")},
-        UsageRow{"CodeWithU",
-                 {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--code"),
-                  QStringLiteral("UUUUUU")},
-                 QStringLiteral("I, L, O, U")},
-        UsageRow{"SetWithoutPdf",
-                 {QStringLiteral("--sheets"), QStringLiteral("2")},
-                 QStringLiteral("go with --pdf")}),
-    rowName<UsageRow>);
 
 struct WriteFailureRow {
     std::string name;
@@ -134,8 +92,8 @@ TEST_P(WriteFailure, SaysWhichFileAndWhyAndNeverClaimsSuccess) {
     EXPECT_EQ(r.status, QProcess::NormalExit);
     EXPECT_EQ(r.exitCode, 1);
     ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
-    const QString prefix =
-        QStringLiteral("oxtavel: cannot write %1: ").arg(QFileInfo(path).absoluteFilePath());
+    const QString prefix = QStringLiteral("oxtavel: %1 に書き出せませんでした: ")
+                               .arg(QFileInfo(path).absoluteFilePath());
     EXPECT_TRUE(r.errLines.front().startsWith(prefix)) << r.errLines.front().toStdString();
     EXPECT_GT(r.errLines.front().size(), prefix.size()) << "no reason given";
     EXPECT_EQ(r.out, QString());
@@ -155,7 +113,7 @@ TEST_F(CommandLine, SaysWhereTheSheetWentOnceItIsWritten) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.errLines, QStringList{});
-    EXPECT_EQ(r.out, QStringLiteral("Worksheet written to %1\n").arg(path));
+    EXPECT_EQ(r.out, QStringLiteral("プリント 1 枚を %1 に書き出しました\n").arg(path));
     EXPECT_EQ(leftInFolder(), QStringList{QStringLiteral("sheet.pdf")});
 }
 
@@ -166,8 +124,10 @@ TEST_F(CommandLine, MakesAClassSetFromItsCodeAndSaysWhich) {
                            QStringLiteral("--code"), QStringLiteral("7k2-mqx")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
-    EXPECT_EQ(r.out,
-              QStringLiteral("Set 7K2MQX: 2 sheets (answers: each) written to %1\n").arg(path));
+    EXPECT_EQ(r.errLines, QStringList{});
+    EXPECT_EQ(
+        r.out,
+        QStringLiteral("セット 7K2MQX: 2 枚（解答: each）を %1 に書き出しました\n").arg(path));
     QProcess pdfinfo;
     pdfinfo.start(QStringLiteral("pdfinfo"), {path});
     ASSERT_TRUE(pdfinfo.waitForFinished(30000));
@@ -182,7 +142,9 @@ TEST_F(CommandLine, AClassSetWithoutACodeGetsANewOneAndSaysIt) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(QRegularExpression(
-        QStringLiteral("^Set [0-9ABCDEFGHJKMNPQRSTVWXYZ]{6}: 1 sheet \\(answers: none\\)"))))
+        QStringLiteral(
+            "^セット [0-9ABCDEFGHJKMNPQRSTVWXYZ]{6}: 1 枚（解答: none）を %1 に書き出しました\n$")
+            .arg(QRegularExpression::escape(path)))))
         << r.out.toStdString();
 }
 
@@ -204,153 +166,125 @@ TEST_F(CommandLine, ADisplayThatCannotBeOpenedIsOneLineNotAnAbort) {
     EXPECT_EQ(r.status, QProcess::NormalExit) << "the program aborted";
     EXPECT_EQ(r.exitCode, 1);
     ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(r.errLines.front().contains(QStringLiteral("\"%1\"").arg(display)));
-    EXPECT_TRUE(r.errLines.front().contains(QStringLiteral("--pdf FILE")));
+    EXPECT_TRUE(r.errLines.front().startsWith(
+        QStringLiteral("oxtavel: ディスプレイ「%1」を開けませんでした。").arg(display)))
+        << r.errLines.front().toStdString();
+    EXPECT_TRUE(r.errLines.front().contains(QStringLiteral("oxtavel --pdf <file>")));
     EXPECT_EQ(leftInFolder(), QStringList{});
 }
 
-TEST_F(CommandLine, HelpNamesThePdfOption) {
-    const Outcome r = run({QStringLiteral("--help")});
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("--pdf <file>"))) << r.out.toStdString();
-}
-
-TEST_F(CommandLine, HelpNamesTheSettingsOptions) {
-    const Outcome r = run({QStringLiteral("--help")});
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("--settings <file>"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("--set <key=value>"))) << r.out.toStdString();
-}
-
-// Settings files and --set: a file or a setting that cannot be used is refused with exit 2 and
-// one line that says what is wrong, and nothing is made.
-
-struct SettingsErrorRow {
+// Help and the version are printed on standard output, and nothing is written: --help-all once
+// wrote worksheet.pdf into the current folder.
+struct PrintRow {
     std::string name;
-    QByteArray file;   // the settings file's content; none: no --settings
-    QStringList sets;  // --set arguments
-    QString line;      // the error after "oxtavel: "; "%1" stands for the file's path
+    QString option;
+    QString starts;  // the output's first line
 };
 
-class SettingsError : public CommandLine, public testing::WithParamInterface<SettingsErrorRow> {
-protected:
-    QTemporaryDir m_settingsDir;
-};
+class Prints : public CommandLine, public testing::WithParamInterface<PrintRow> {};
 
-TEST_P(SettingsError, IsOneLineWithExitTwoAndNoFile) {
-    const SettingsErrorRow& row = GetParam();
-    ASSERT_TRUE(m_settingsDir.isValid());
-    const QString path = m_settingsDir.filePath(QStringLiteral("grade.oxtavel"));
-    QStringList args;
-    if (!row.file.isNull()) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(row.file);
-        args << QStringLiteral("--settings") << path;
-    }
-    for (const QString& set : row.sets) args << QStringLiteral("--set") << set;
-    args << QStringLiteral("--pdf") << QStringLiteral("set.pdf") << QStringLiteral("--sheets")
-         << QStringLiteral("2");
-    const Outcome r = run(args);
+TEST_P(Prints, ItsTextAndWritesNothing) {
+    const PrintRow& row = GetParam();
+    const Outcome r = run({row.option});
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.status, QProcess::NormalExit);
-    EXPECT_EQ(r.exitCode, 2);
-    const QString expected =
-        QStringLiteral("oxtavel: ") +
-        (row.line.contains(QStringLiteral("%1")) ? row.line.arg(path) : row.line);
-    EXPECT_EQ(r.errLines, QStringList{expected});
-    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.errLines, QStringList{});
+    EXPECT_TRUE(r.out.startsWith(row.starts)) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith(u'\n'));
     EXPECT_EQ(leftInFolder(), QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Prints,
+                         testing::Values(PrintRow{"Help", QStringLiteral("--help"),
+                                                  QStringLiteral("使い方: oxtavel [オプション]")},
+                                         PrintRow{"HelpAll", QStringLiteral("--help-all"),
+                                                  QStringLiteral("使い方: oxtavel [オプション]")},
+                                         PrintRow{"Version", QStringLiteral("--version"),
+                                                  QStringLiteral("Oxtavel ")}),
+                         rowName<PrintRow>);
+
+TEST_F(CommandLine, HelpAllIsTheHelp) {
+    const Outcome help = run({QStringLiteral("--help")});
+    const Outcome all = run({QStringLiteral("--help-all")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--pdf <file>"))) << help.out.toStdString();
+    EXPECT_EQ(all.out, help.out);
+}
+
+// A file needs no window system: --pdf, and the sheet written for want of a display, are made
+// off-screen whatever QT_QPA_PLATFORM names.
+struct PlatformRow {
+    std::string name;
+    QStringList args;
+    QString platform;
+    QString file;  // written in the test's folder
+};
+
+class WithoutDisplay : public CommandLine, public testing::WithParamInterface<PlatformRow> {};
+
+TEST_P(WithoutDisplay, AFileIsWrittenWhateverThePlatformVariableSays) {
+    const PlatformRow& row = GetParam();
+    const Outcome r = run(row.args, QString(), row.platform);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(r.errLines, QStringList{});
+    EXPECT_EQ(
+        r.out,
+        QStringLiteral("プリント 1 枚を %1 に書き出しました\n").arg(m_dir.filePath(row.file)));
+    EXPECT_EQ(leftInFolder(), QStringList{row.file});
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SettingsError,
-    testing::Values(
-        SettingsErrorRow{
-            "UnknownKeyInTheFile",
-            "step = 10\ncolour = red\n",
-            {},
-            QStringLiteral("設定ファイル「%1」の2行目（colour）: 「colour」という設定は"
-                           "ありません。使える設定は margins, lines, figures, "
-                           "scale-min, scale-max, board, length-min, length-max, "
-                           "step, start, spread, bar, unit です。")},
-        SettingsErrorRow{"NumberOutsideItsFieldInTheFile",
-                         "scale-max = 1200\n",
-                         {},
-                         QStringLiteral("設定ファイル「%1」の1行目（scale-max）: 1200 は範囲の外"
-                                        "です。scale-max には 0 から 1000 までの整数（mm）を"
-                                        "書きます。")},
-        SettingsErrorRow{"AnEmptyFile",
-                         "",
-                         {},
-                         QStringLiteral("設定ファイル「%1」: 設定が一つも書かれていません。使える"
-                                        "設定は margins, lines, figures, scale-min, scale-max, "
-                                        "board, length-min, length-max, step, start, spread, "
-                                        "bar, unit です。")},
-        SettingsErrorRow{"AnUnknownValueSet",
-                         QByteArray(),
-                         {QStringLiteral("bar=pink")},
-                         QStringLiteral("--set bar=pink: 「pink」は bar の値として使えません。"
-                                        "使える値は red, blue, silver, black, grey です。")},
-        // The file is fine; the --set after it is not, and nothing of either is used.
-        SettingsErrorRow{
-            "ASetWithoutAValueAfterAGoodFile",
-            "step = 10\n",
-            {QStringLiteral("bar=red"), QStringLiteral("spread")},
-            QStringLiteral("--set spread: 「名前=値」の形で書きます（例: step=10）。")}),
-    rowName<SettingsErrorRow>);
+    Table, WithoutDisplay,
+    testing::Values(PlatformRow{"PdfOnXcb",
+                                {QStringLiteral("--pdf"), QStringLiteral("sheet.pdf")},
+                                QStringLiteral("xcb"),
+                                QStringLiteral("sheet.pdf")},
+                    PlatformRow{"PdfOnWayland",
+                                {QStringLiteral("--pdf"), QStringLiteral("sheet.pdf")},
+                                QStringLiteral("wayland"),
+                                QStringLiteral("sheet.pdf")},
+                    PlatformRow{"TheDefaultSheetOnXcb",
+                                {},
+                                QStringLiteral("xcb"),
+                                QStringLiteral("worksheet.pdf")}),
+    rowName<PlatformRow>);
 
-TEST_F(CommandLine, AMissingSettingsFileIsOneLineWithTheSystemsReason) {
-    const QString path = m_dir.filePath(QStringLiteral("gone.oxtavel"));
-    const Outcome r = run(
-        {QStringLiteral("--settings"), path, QStringLiteral("--pdf"), QStringLiteral("sheet.pdf")});
+// A PDF named like the settings file it is made from is refused, and the file is left as it was.
+TEST_F(CommandLine, ThePdfNeverReplacesTheSettingsFile) {
+    const QString settings = m_dir.filePath(QStringLiteral("grade2.oxtavel"));
+    const QByteArray bytes = "step = 10\n";
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const Outcome r = run({QStringLiteral("--settings"), QStringLiteral("grade2.oxtavel"),
+                           QStringLiteral("--pdf"), QStringLiteral("./grade2.oxtavel"),
+                           QStringLiteral("--sheets"), QStringLiteral("2")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 2);
     ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
-    EXPECT_TRUE(r.errLines.front().startsWith(
-        QStringLiteral("oxtavel: 設定ファイル「%1」を読めませんでした: ").arg(path)))
-        << r.errLines.front().toStdString();
-    EXPECT_EQ(leftInFolder(), QStringList{});
+    EXPECT_TRUE(r.errLines.front().contains(settings)) << r.errLines.front().toStdString();
+    EXPECT_EQ(r.out, QString());
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    EXPECT_EQ(leftInFolder(), QStringList{QStringLiteral("grade2.oxtavel")});
 }
 
-TEST_F(CommandLine, AFolderAsSettingsFileIsOneLine) {
-    const Outcome r = run({QStringLiteral("--settings"), m_dir.path(), QStringLiteral("--pdf"),
-                           QStringLiteral("sheet.pdf")});
+// A setting that cannot be used: exit 2 and the one line that says why, nothing else.
+TEST_F(CommandLine, ASettingThatCannotBeUsedIsOneLineWithExitTwo) {
+    const Outcome r =
+        run({QStringLiteral("--set"), QStringLiteral("bar=pink"), QStringLiteral("--pdf"),
+             QStringLiteral("set.pdf"), QStringLiteral("--sheets"), QStringLiteral("2")});
     ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, QProcess::NormalExit);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.errLines,
-              QStringList{QStringLiteral("oxtavel: 設定ファイル「%1」はフォルダです。設定ファイルを"
-                                         "選んでください。")
-                              .arg(m_dir.path())});
+    EXPECT_EQ(r.errLines, QStringList{QStringLiteral(
+                              "oxtavel: --set bar=pink: 「pink」は bar の値として使えません。"
+                              "使える値は red, blue, silver, black, grey です。")});
+    EXPECT_EQ(r.out, QString());
     EXPECT_EQ(leftInFolder(), QStringList{});
-}
-
-// A settings file given alone, as a file manager opens it, is the same as --settings FILE: the
-// same key (its answers come from the settings and the code), unlike a key without the file.
-TEST_F(CommandLine, ASettingsFileAsTheArgumentIsTheSameAsSettings) {
-    const QString settings =
-        QStringLiteral(OXTAVEL_EXAMPLES_DIR "/grade2-whole-centimetres.oxtavel");
-    auto keyText = [&](const QStringList& first, const QString& name) {
-        const QString path = m_dir.filePath(name);
-        const Outcome r =
-            run(first + QStringList{QStringLiteral("--pdf"), path, QStringLiteral("--answers"),
-                                    QStringLiteral("only"), QStringLiteral("--code"),
-                                    QStringLiteral("7K2MQX")});
-        EXPECT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        return QString::fromUtf8(pdftotext.readAllStandardOutput());
-    };
-    const QString asArgument = keyText({settings}, QStringLiteral("argument.pdf"));
-    const QString asOption =
-        keyText({QStringLiteral("--settings"), settings}, QStringLiteral("option.pdf"));
-    const QString without = keyText({}, QStringLiteral("defaults.pdf"));
-    EXPECT_TRUE(asArgument.contains(QStringLiteral("刻み:10mm"))) << asArgument.toStdString();
-    EXPECT_EQ(asArgument, asOption);
-    EXPECT_NE(asArgument, without);
 }
 
 // The settings line at the foot of the sheet records what the file and --set put in force.

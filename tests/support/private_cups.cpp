@@ -156,7 +156,8 @@ bool PrivateCups::writeConfiguration(QString* error) {
     // Only the socket, no network, no sharing, no web pages; anyone who reaches the socket (the
     // folder lets only root and lp in) may administer it.
     const QString daemon = QStringLiteral(
-                               "Listen %1\nLogLevel info\nWebInterface No\nBrowsing No\n"
+                               "Listen %1\nLogLevel info\nAccessLogLevel all\nWebInterface No\n"
+                               "Browsing No\n"
                                "BrowseLocalProtocols none\nDefaultShared No\n"
                                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
@@ -207,6 +208,7 @@ bool PrivateCups::isRunning() const {
 
 void PrivateCups::stop() {
     if (m_cupsd.state() == QProcess::NotRunning) return;
+    resumeScheduler();    // a suspended scheduler would not see the signal
     m_cupsd.terminate();  // SIGTERM to this scheduler's own process id
     if (!m_cupsd.waitForFinished(kStopGrace)) {
         m_cupsd.kill();
@@ -362,6 +364,20 @@ QString userLockPath(const QString& name) {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::tempPath();
     return QDir(dir).filePath(QStringLiteral("oxtavel-%1-%2.lock").arg(name).arg(::geteuid()));
+}
+
+QStringList PrivateCups::accessLog() const {
+    QFile file(m_root + QStringLiteral("/log/access_log"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool PrivateCups::suspendScheduler() const {
+    return ::kill(pid_t(pid()), SIGSTOP) == 0;
+}
+
+bool PrivateCups::resumeScheduler() const {
+    return ::kill(pid_t(pid()), SIGCONT) == 0;
 }
 
 // NoRealPrinterEnvironment

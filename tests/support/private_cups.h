@@ -75,6 +75,12 @@ public:
     void stop();
     // The end of the scheduler's error log, for failure messages.
     QString logTail() const;
+    // Every request the scheduler has answered (its access log logs them all), oldest first.
+    QStringList accessLog() const;
+    // Stops the scheduler's process where it is (SIGSTOP), as a scheduler that hangs; resume()
+    // lets it go on (SIGCONT).
+    bool suspendScheduler() const;
+    bool resumeScheduler() const;
 
 private:
     PrivateCups() = default;

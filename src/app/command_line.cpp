@@ -1,0 +1,434 @@
+#include "app/command_line.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+#include <vector>
+
+#include "model/set_code.h"
+#include "model/user_text.h"
+
+namespace {
+
+// A path stands whole in a message, so that a script can find the file; a path longer than any
+// the system accepts (characters) is cut all the same.
+constexpr int kShownPathChars = 4096;
+// The help's lines are wrapped at this many terminal columns (a kanji takes two).
+constexpr int kHelpColumns = 80;
+
+enum class TOption { Help, HelpAll, Version, Pdf, Sheets, Answers, Code, Settings, Set };
+constexpr int kOptionCount = int(TOption::Set) + 1;
+
+// One option: its names, the name of its value (empty: it takes none) and its line in --help.
+struct OptionRow {
+    TOption option;
+    QStringView shortNames;  // one character each
+    QStringView longName;
+    QStringView valueName;
+    QStringView help;
+};
+
+// The options, in --help's order. The short name "?" is Qt's old alias of -h, read but not shown.
+constexpr std::array<OptionRow, kOptionCount> kOptions{{
+    {TOption::Help, u"h?", u"help", u"", u"この説明を表示して終わります。"},
+    {TOption::HelpAll, u"", u"help-all", u"", u"この説明を表示して終わります（--help と同じ）。"},
+    {TOption::Version, u"v", u"version", u"", u"バージョンを表示して終わります。"},
+    {TOption::Pdf, u"", u"pdf", u"file",
+     u"プリント 1 枚を横向きの PDF ページとして <file> に書き出して終わります。"
+     u"印刷はしません。"},
+    {TOption::Sheets, u"", u"sheets", u"n",
+     u"--pdf と一緒に: 違うプリント <n> 枚（1～100）のセットを、"
+     u"1 枚 1 ページで書き出します。"},
+    {TOption::Answers, u"", u"answers", u"keys",
+     u"--pdf と一緒に: 解答のページ。none（なし、指定しないとき）、"
+     u"each（各シートの次）、end（最後にまとめて）、only（解答だけ）のどれかです。"},
+    {TOption::Code, u"", u"code", u"code",
+     u"--pdf と一緒に: 前に作ったセットのセット番号（6 文字）。"
+     u"同じプリントと解答がもう一度できます。"
+     u"指定しないと新しい番号が付き、書き出したあとに表示されます。"},
+    {TOption::Settings, u"", u"settings", u"file",
+     u"設定ファイル <file>（画面の「設定を保存」で作るもの）のとおりに"
+     u"パネルを設定してから、プリントを作ります。画面でも --pdf でも使えます。"},
+    // A no-break space keeps the example on one line.
+    {TOption::Set, u"", u"set", u"key=value",
+     u"設定を一つ変えます。--settings のあとに、指定した順に使われ、"
+     u"何度でも指定できます。<key> は margins, lines, figures, scale-min, "
+     u"scale-max, board, length-min, length-max, step, start, spread, bar, unit "
+     u"のどれかです（例: --set\u00A0step=10）。"},
+}};
+
+constexpr QStringView kPositionalName = u"[file]";
+constexpr QStringView kPositionalHelp = u"開く設定ファイル。--settings <file> と同じです。";
+
+QString shown(const QString& argument) {
+    return ShownText(argument);
+}
+QString shownPath(const QString& path) {
+    return ShownText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), kShownPathChars);
+}
+
+// The options as given: for each, whether it was given and its values in order.
+struct Given {
+    std::array<QStringList, kOptionCount> values;
+    std::array<bool, kOptionCount> set{};
+    QStringList positional;
+
+    bool isSet(TOption o) const { return set[std::size_t(o)]; }
+    const QStringList& valuesOf(TOption o) const { return values[std::size_t(o)]; }
+    // The last value given counts, as for every option that takes one value.
+    QString value(TOption o) const {
+        return valuesOf(o).isEmpty() ? QString() : valuesOf(o).last();
+    }
+};
+
+TCommandLineError usage(const QString& message) {
+    return {message, true, kExitUsage};
+}
+
+// The arguments split into options and their values, and the other arguments, as Qt's parser
+// splits them: "--name value" or "--name=value", short switches alone or together ("-hv"),
+// "--" before arguments that are no options, "-" alone as an argument.
+std::optional<TCommandLineError> splitArguments(const QStringList& arguments, Given* given) {
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
+            given->positional << argument;
+            continue;
+        }
+        if (argument == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument.startsWith(u"--")) {
+            const qsizetype equals = argument.indexOf(u'=');
+            const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+            const OptionRow* row = nullptr;
+            for (const OptionRow& r : kOptions)
+                if (r.longName == name) row = &r;
+            const QString written = shown(QStringLiteral("--") + name);
+            if (!row)
+                return usage(QStringLiteral("「%1」というオプションはありません。").arg(written));
+            const std::size_t index = std::size_t(row->option);
+            given->set[index] = true;
+            if (row->valueName.isEmpty()) {
+                if (equals >= 0)
+                    return usage(QStringLiteral("%1 は値をとりません。「%1」とだけ書いてください。")
+                                     .arg(written));
+                continue;
+            }
+            if (equals >= 0) {
+                given->values[index] << argument.mid(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                given->values[index] << arguments.at(++i);
+            } else {
+                return usage(
+                    QStringLiteral("%1 のあとに値がありません。「%1 <%2>」の形で書いてください。")
+                        .arg(written, row->valueName.toString()));
+            }
+            continue;
+        }
+        for (const QChar c : QStringView(argument).mid(1)) {
+            const OptionRow* row = nullptr;
+            for (const OptionRow& r : kOptions)
+                if (r.shortNames.contains(c)) row = &r;
+            if (!row)
+                return usage(QStringLiteral("「%1」というオプションはありません。")
+                                 .arg(shown(QStringLiteral("-") + c)));
+            given->set[std::size_t(row->option)] = true;
+        }
+    }
+    return std::nullopt;
+}
+
+// The file a path names, to tell two names of one file: the canonical path where the file exists
+// (symbolic links, "." and ".." resolved), otherwise the clean absolute one.
+QString fileIdentity(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// A file this run would write over one it reads: a teacher's settings file replaced by a PDF.
+std::optional<TCommandLineError> outputOverInput(const TCommandPlan& plan) {
+    for (const QString& output : plan.outputs())
+        for (const QString& input : plan.inputs())
+            if (fileIdentity(output) == fileIdentity(input))
+                return TCommandLineError{
+                    QStringLiteral("書き出す先 %1 は、読み込む設定ファイル %2 と同じファイルです。"
+                                   "設定ファイルを消さないよう、書き出す先に別の名前を指定して"
+                                   "ください。")
+                        .arg(shownPath(output), shownPath(input)),
+                    false, kExitUsage};
+    return std::nullopt;
+}
+
+// The class set's options, checked; a plain --pdf stays one plain sheet.
+std::optional<TCommandLineError> readClassSet(const Given& given, TClassSetRequest* set) {
+    if (given.isSet(TOption::Sheets)) {
+        bool number = false;
+        const QString value = given.value(TOption::Sheets);
+        set->sheets = FoldTypedText(value).toInt(&number);
+        if (!number || set->sheets < kMinSheets || set->sheets > kMaxSheets)
+            return usage(QStringLiteral("--sheets には %1 から %2 までの整数を指定してください"
+                                        "（「%3」は使えません）。")
+                             .arg(kMinSheets)
+                             .arg(kMaxSheets)
+                             .arg(shown(value)));
+    }
+    if (given.isSet(TOption::Answers)) {
+        const QString value = given.value(TOption::Answers);
+        const std::optional<TAnswerPlacement> answers =
+            AnswerPlacementFromName(FoldTypedText(value));
+        if (!answers)
+            return usage(QStringLiteral("--answers には none、each、end、only のどれかを指定して"
+                                        "ください（「%1」は使えません）。")
+                             .arg(shown(value)));
+        set->answers = *answers;
+    }
+    if (given.isSet(TOption::Code)) {
+        const QString value = given.value(TOption::Code);
+        const std::optional<QString> code = ParseSetCode(value);
+        if (!code)
+            return usage(QStringLiteral("--code「%1」はセット番号ではありません。%2。")
+                             .arg(shown(value), SetCodeRule()));
+        set->code = *code;
+    }
+    return std::nullopt;
+}
+
+// The settings file's settings, then each --set's in order: all checked before any is used.
+std::optional<TCommandLineError> readSettings(const Given& given,
+                                              const TCommandLineEnvironment& environment,
+                                              TCommandPlan* plan) {
+    if (!plan->settingsFile.isEmpty()) {
+        const QString error = environment.readSettingsFile(plan->settingsFile, &plan->settings);
+        if (!error.isEmpty()) return TCommandLineError{error, false, kExitUsage};
+    }
+    for (const QString& assignment : given.valuesOf(TOption::Set)) {
+        const TSettingsParse parsed = ParseSettingAssignment(assignment);
+        if (!parsed.ok())
+            return TCommandLineError{
+                SettingsErrorText(QStringLiteral("--set ") + shown(assignment), *parsed.error),
+                false, kExitUsage};
+        plan->settings.mergeFrom(parsed.change);
+    }
+    return std::nullopt;
+}
+
+// Terminal columns of a character: two for the wide East Asian ones.
+int columnsOf(char32_t c) {
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                      (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x20000;
+    return wide ? 2 : 1;
+}
+
+// Punctuation that never starts a line, and brackets that never end one.
+bool closesLine(char32_t c) {
+    return c <= 0xFFFF && QStringView(u"、。，．）」』：！？:,.;)!?").contains(QChar(c));
+}
+bool opensLine(char32_t c) {
+    return c <= 0xFFFF && QStringView(u"（「『(").contains(QChar(c));
+}
+
+// Written where an option and its value must stay on one line; shown as a space.
+constexpr char32_t kNoBreakSpace = 0xA0;
+
+// text in lines of at most width columns: a line may break at a space or beside a wide
+// character, never inside a word of Latin letters, and never before an option ("-…"), so that
+// no wrapped line looks like an option of its own.
+QStringList wrapped(QStringView text, int width) {
+    struct Piece {
+        QString text;
+        int columns = 0;
+        bool afterSpace = false;
+    };
+    std::vector<Piece> pieces;
+    bool space = false;
+    char32_t previous = 0;
+    for (const char32_t c : text.toUcs4()) {
+        if (c == u' ') {
+            space = true;
+            continue;
+        }
+        const bool glued = c == kNoBreakSpace || previous == kNoBreakSpace || (space && c == u'-');
+        const bool wideBeside = columnsOf(c) == 2 || columnsOf(previous) == 2;
+        const bool breaks = space || (wideBeside && !closesLine(c) && !opensLine(previous));
+        if (pieces.empty() || (breaks && !glued)) {
+            pieces.push_back({QString(), 0, space});
+        } else if (space) {
+            pieces.back().text += u' ';
+            pieces.back().columns += 1;
+        }
+        const char32_t shown = c == kNoBreakSpace ? char32_t(u' ') : c;
+        pieces.back().text += QString::fromUcs4(&shown, 1);
+        pieces.back().columns += columnsOf(c);
+        space = false;
+        previous = c;
+    }
+    QStringList lines{QString()};
+    int columns = 0;
+    for (const Piece& piece : pieces) {
+        const int gap = piece.afterSpace && columns > 0 ? 1 : 0;
+        if (columns > 0 && columns + gap + piece.columns > width) {
+            lines << QString();
+            columns = 0;
+        } else if (gap > 0) {
+            lines.last() += u' ';
+            columns += 1;
+        }
+        lines.last() += piece.text;
+        columns += piece.columns;
+    }
+    return lines;
+}
+
+QString optionNames(const OptionRow& row) {
+    QString names;
+    for (const QChar c : row.shortNames)
+        if (c != u'?') names += QStringLiteral("-%1, ").arg(c);
+    names += QStringLiteral("--") + row.longName.toString();
+    if (!row.valueName.isEmpty()) names += QStringLiteral(" <%1>").arg(row.valueName);
+    return names;
+}
+
+}  // namespace
+
+QStringList TCommandPlan::inputs() const {
+    return settingsFile.isEmpty() ? QStringList() : QStringList{settingsFile};
+}
+
+QStringList TCommandPlan::outputs() const {
+    const bool writes =
+        action == TCommandAction::WriteSheetPdf || action == TCommandAction::WriteClassSetPdf;
+    return writes ? QStringList{pdfPath} : QStringList();
+}
+
+TCommandLine ParseCommandLine(const QStringList& arguments,
+                              const TCommandLineEnvironment& environment) {
+    TCommandLine result;
+    TCommandPlan& plan = result.plan;
+    Given given;
+    if ((result.error = splitArguments(arguments, &given))) return result;
+    if (given.positional.size() > 1) {
+        result.error = usage(QStringLiteral("「%1」は使えない引数です。オプションなしで指定できる"
+                                            "のは設定ファイル一つだけです。")
+                                 .arg(shown(given.positional.at(1))));
+        return result;
+    }
+    const bool pdf = given.isSet(TOption::Pdf);
+    if (pdf && given.value(TOption::Pdf).isEmpty()) {
+        result.error =
+            usage(QStringLiteral("--pdf には書き出す PDF ファイルの名前を指定してください。"));
+        return result;
+    }
+    const bool classSet =
+        given.isSet(TOption::Sheets) || given.isSet(TOption::Answers) || given.isSet(TOption::Code);
+    if (classSet && !pdf) {
+        result.error = usage(
+            QStringLiteral("--sheets、--answers、--code は「--pdf <file>」と一緒に使います。"));
+        return result;
+    }
+    if ((result.error = readClassSet(given, &plan.classSet))) return result;
+
+    const QStringList settingsFiles = given.valuesOf(TOption::Settings) + given.positional;
+    if (settingsFiles.size() > 1) {
+        result.error =
+            usage(QStringLiteral("設定ファイルは一度に一つだけ指定できます（--settings "
+                                 "か、オプションなしのファイル名のどちらか）。"));
+        return result;
+    }
+    if (!settingsFiles.isEmpty() && settingsFiles.constFirst().isEmpty()) {
+        result.error =
+            usage(QStringLiteral("--settings には設定ファイルの名前を指定してください。"));
+        return result;
+    }
+
+    if (given.isSet(TOption::Help) || given.isSet(TOption::HelpAll)) {
+        plan.action = TCommandAction::PrintHelp;
+        return result;
+    }
+    if (given.isSet(TOption::Version)) {
+        plan.action = TCommandAction::PrintVersion;
+        return result;
+    }
+    plan.settingsFile = settingsFiles.value(0);
+    if (pdf) {
+        plan.action = classSet ? TCommandAction::WriteClassSetPdf : TCommandAction::WriteSheetPdf;
+        plan.pdfPath = given.value(TOption::Pdf);
+    } else if (environment.display) {
+        plan.action = TCommandAction::OpenWindow;
+    } else {
+        plan.action = TCommandAction::WriteSheetPdf;
+        plan.pdfPath = kDefaultPdf.toString();
+    }
+    if ((result.error = outputOverInput(plan))) return result;
+    result.error = readSettings(given, environment, &plan);
+    return result;
+}
+
+QString HelpText() {
+    int nameColumns = 0;
+    for (const OptionRow& row : kOptions)
+        nameColumns = std::max(nameColumns, int(optionNames(row).size()));
+    const QString indent(2 + nameColumns + 2, u' ');
+    const auto entry = [&](const QString& names, QStringView help) {
+        const QStringList lines = wrapped(help, kHelpColumns - int(indent.size()));
+        return QStringLiteral("  ") + names.leftJustified(nameColumns) + QStringLiteral("  ") +
+               lines.join(u'\n' + indent) + u'\n';
+    };
+    QString text = QStringLiteral("使い方: oxtavel [オプション] %1\n").arg(kPositionalName);
+    text +=
+        wrapped(QStringLiteral("長さを測る学習プリントを作ります。オプションなしでは学習プリントの"
+                               "画面を開きます。ディスプレイがないときは、代わりに %1 を今の"
+                               "フォルダに書き出します。")
+                    .arg(kDefaultPdf),
+                kHelpColumns)
+            .join(u'\n');
+    text += QStringLiteral("\n\nオプション:\n");
+    for (const OptionRow& row : kOptions) text += entry(optionNames(row), row.help);
+    text += QStringLiteral("\n引数:\n");
+    text += entry(kPositionalName.toString(), kPositionalHelp);
+    return text;
+}
+
+QString VersionText() {
+    return QStringLiteral("Oxtavel %1\n").arg(QStringLiteral(PROJECT_VERSION));
+}
+
+QString CommandLineErrorText(const TCommandLineError& error) {
+    QString text = QStringLiteral("oxtavel: %1\n").arg(error.message);
+    if (error.pointToHelp)
+        text += QStringLiteral("使えるオプションは「oxtavel --help」で確かめてください。\n");
+    return text;
+}
+
+QString SheetWrittenText(const QString& path) {
+    return QStringLiteral("プリント 1 枚を %1 に書き出しました\n").arg(shownPath(path));
+}
+
+QString ClassSetWrittenText(const TClassSetRequest& set, const QString& path) {
+    return QStringLiteral("セット %1: %2 枚（解答: %3）を %4 に書き出しました\n")
+        .arg(set.code)
+        .arg(set.sheets)
+        .arg(AnswerPlacementName(set.answers), shownPath(path));
+}
+
+QString CannotWriteText(const QString& path, const QString& reason) {
+    return QStringLiteral("oxtavel: %1 に書き出せませんでした: %2\n").arg(shownPath(path), reason);
+}
+
+QString DisplayFailureText(const QString& display) {
+    return QStringLiteral(
+               "oxtavel: ディスプレイ「%1」を開けませんでした。ディスプレイがなくても、"
+               "「oxtavel --pdf <file>」で学習プリントを PDF ファイルに書き出せます。\n")
+        .arg(shown(display));
+}
+
+void WriteText(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
