@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include "output/print_jobs.h"
 #include "worksheet/form_oxtavel.h"
 
 namespace {
@@ -19,7 +20,7 @@ void PrintSheetToPdf(benchmark::State& state) {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(dir.filePath(QStringLiteral("sheet.pdf")));
     for (auto _ : state) {
-        const QString error = form.PrintSheet(printer);
+        const QString error = PrintSheet(form, printer, PlainPrintServerWaiter());
         if (!error.isEmpty()) state.SkipWithError(qPrintable(error));
     }
 }
@@ -29,13 +30,13 @@ void ClassSetOf30WithKeys(benchmark::State& state) {
     QTemporaryDir dir;
     TFormOxtavel form;
     form.SetRandomSeed(1);
-    TFormOxtavel::TClassSetRequest request;
+    TClassSetRequest request;
     request.sheets = 30;
     request.answers = TAnswerPlacement::Each;
     request.code = QStringLiteral("7K2MQX");
     const QString path = dir.filePath(QStringLiteral("set.pdf"));
     for (auto _ : state) {
-        const TPdfResult result = form.WriteClassSetPdf(path, request);
+        const TPdfResult result = WriteClassSetPdf(form, path, request);
         if (!result.written()) state.SkipWithError(qPrintable(result.reason));
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/set_code.h"
+#include "output/sheet_pages.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/settings_io.h"
 #include "worksheet/sheet_view.h"
@@ -105,10 +106,11 @@ void ReleaseStartupMessages() {
 int WriteOutputs(TFormOxtavel& form, TCommandPlan plan) {
     if (plan.action == TCommandAction::WriteClassSetPdf) {
         if (plan.classSet.code.isEmpty()) plan.classSet.code = NewSetCodeNow();
-        return reportWrite(form.WriteClassSetPdf(plan.pdfPath, plan.classSet), plan.pdfPath,
+        return reportWrite(WriteClassSetPdf(form, plan.pdfPath, plan.classSet), plan.pdfPath,
                            ClassSetWrittenText(plan.classSet, plan.pdfPath));
     }
-    return reportWrite(form.WritePdf(plan.pdfPath), plan.pdfPath, SheetWrittenText(plan.pdfPath));
+    return reportWrite(WriteSheetPdf(form, plan.pdfPath), plan.pdfPath,
+                       SheetWrittenText(plan.pdfPath));
 }
 
 int RunWindow(TFormOxtavel& form) {

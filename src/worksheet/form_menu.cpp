@@ -110,7 +110,7 @@ void TFormOxtavel::MenuSavePdfClick(QObject*) {
         ChooseSaveFile(QStringLiteral("PDFに保存"),
                        SuggestedPdfPath(QStringLiteral("ものさしプリント")), kPdfFilter);
     if (path.isEmpty()) return;
-    const TPdfResult result = WritePdf(path);
+    const TFileResult result = WriteSheetPdf(*this, path);
     if (!result.written()) reportError(cannotWrite(path, result.reason));
 }
 
@@ -177,7 +177,7 @@ void TFormOxtavel::MenuClassSetClick(QObject*) {
 
     if (choice.toPdf) {
         m_lastFolder = QFileInfo(choice.pdfPath).absolutePath();
-        const TPdfResult result = WriteClassSetPdf(choice.pdfPath, request, onPage);
+        const TFileResult result = WriteClassSetPdf(*this, choice.pdfPath, request, onPage);
         progress.close();
         if (result.status == TPdfResult::Status::Failed)
             reportError(cannotWrite(choice.pdfPath, result.reason));
@@ -192,7 +192,8 @@ void TFormOxtavel::MenuClassSetClick(QObject*) {
     const QString toFile =
         m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName() : QString();
     QString notice;
-    const TPdfResult result = PrintClassSet(*m_printer, request, onPage, &notice);
+    const TFileResult result =
+        PrintClassSet(*this, *m_printer, request, printServerWaiter(), onPage, &notice);
     progress.close();
     if (result.status == TPdfResult::Status::Failed && result.reason != kPrintCancelled)
         reportError(toFile.isEmpty() ? result.reason : cannotWrite(toFile, result.reason));

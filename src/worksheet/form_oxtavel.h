@@ -13,6 +13,8 @@
 #include "model/settings.h"
 #include "model/summary.h"
 #include "output/file_writer.h"
+#include "output/print_jobs.h"
+#include "output/sheet_source.h"
 #include "worksheet/string_grid.h"
 
 class QAction;
@@ -36,7 +38,7 @@ class TSpinEdit;
 // Components keep the names the sheet was designed with. Every handler takes the sender
 // and is connected directly, so a handler fired by a program write runs to completion
 // inside that write.
-class TFormOxtavel : public QWidget {
+class TFormOxtavel : public QWidget, public TSheetSource {
     Q_OBJECT
 
 public:
@@ -157,51 +159,23 @@ public:
     const std::vector<std::unique_ptr<TSheetLabel>>& SheetLabels() const { return m_labels; }
     std::array<TSpinEdit*, 6> SpinEdits() const;
 
+    // The sheet as the output room sees it (output/sheet_source.h), so that it can be printed,
+    // written to PDF files and drawn sheet by sheet for a class set.
+    QString DocumentTitle() const override { return windowTitle(); }
     // The sheet: one fixed rectangle in design pixels that holds every part of it.
-    QRect SheetRect() const;
+    QRect SheetRect() const override;
     // Draws the sheet (background, texts, rulers; never the panels) onto a painter whose
     // coordinates are design pixels: an image and a printed page use it; the screen draws the
     // same rulers as child widgets over PaintSheetBackground.
-    void PaintSheet(QPainter& painter) const;
+    void PaintSheet(QPainter& painter) const override;
+    void PaintKeyBase(QPainter& painter) const override;
+    TSheetPlaces SheetPlaces() const override;
+    void DrawSetSheet(const QString& code, int sheet) override;
+    void BeginSet() override;
+    void EndSet(bool made) override;
     // What lies beneath every control: the background over area, and the texts.
     void PaintSheetBackground(QPainter& painter, const QRect& area) const;
     TSheetView* SheetView() const { return m_sheet; }
-
-    // Draws the sheet scaled to fit a page whose printable area is page device pixels, with
-    // the painter's origin at that area's top-left corner.
-    void PaintSheetOnPage(QPainter& painter, QSize page) const;
-    // Writes the sheet as one landscape A4 page to a PDF file, all or nothing.
-    TPdfResult WritePdf(const QString& path) const;
-
-    // A class set: many sheets, each drawn from its set code and number alone, with or
-    // without answer keys (see model/class_set.h). The code must be canonical (ParseSetCode).
-    using TClassSetRequest = ::TClassSetRequest;
-    // Called after each page with the pages done and the pages in all; false cancels.
-    using TSetProgress = std::function<bool(int done, int total)>;
-    // Writes the set's landscape pages to one PDF file, all or nothing. Afterwards the window
-    // shows new problems; after a failure or a cancel, the problems it had.
-    TPdfResult WriteClassSetPdf(const QString& path, const TClassSetRequest& request,
-                                const TSetProgress& progress = {},
-                                const QPageSize& paper = QPageSize(QPageSize::A4));
-    // Prints the set on printer (the one chosen in printer set-up) as one job of landscape
-    // pages on its paper; "print to file" writes that file instead. The whole set is made before
-    // anything is sent, so a cancelled set sends nothing. A failure's reason is the message for the
-    // teacher; a notice (a paused printer keeps the job) goes to *notice. Afterwards the window
-    // shows new problems; after a failure or a cancel, the problems it had.
-    TPdfResult PrintClassSet(QPrinter& printer, const TClassSetRequest& request,
-                             const TSetProgress& progress = {}, QString* notice = nullptr);
-    // Puts sheet `sheet` of the set `code` on the rulers and in the problem table: the same
-    // problems for the same code, sheet and settings, whenever and wherever they are drawn.
-    void DrawSetSheet(const QString& code, int sheet);
-    // Draws one page of a set in design pixels, from the problems on the rulers now: the sheet
-    // with its number and set code at the foot, or its answer key.
-    void PaintSetPage(QPainter& painter, const TSetPage& page, int sheets,
-                      const QString& code) const;
-
-    // Prints the sheet on one landscape page of printer, titled with the window's caption.
-    // Returns the error message, or an empty text when the page went to the printer; a notice
-    // for the teacher about a printed page (a stopped printer keeps it) goes to *notice.
-    QString PrintSheet(QPrinter& printer, QString* notice = nullptr);
 
     // The printer that printer set-up chooses and printing uses, for the whole run. It is made
     // on first use, when the teacher prints or opens printer set-up: until then nothing asks the
@@ -266,29 +240,10 @@ private:
     void paintSheetTexts(QPainter& painter, const TSheetLabel* except) const;
     void paintRulers(QPainter& painter) const;
     // Makes the printer if it was not made yet, asking the print server with a bound first: an
-    // error message (kCancelled after 中止), or empty.
+    // error message (kPrintCancelled after 中止), or empty.
     QString preparePrinter();
-    static std::unique_ptr<QPrinter> newPrinter();
-    // Where printer's pages go: a CUPS queue (its name; a notice for a stopped queue) or the
-    // file of "print to file"; or why they cannot go anywhere.
-    struct QueueChoice {
-        bool toCups = false;
-        QString name;
-        QString error;
-        QString notice;
-    };
-    QueueChoice chooseQueue(const QPrinter& printer);
-    // Sends a finished PDF file to queue as one job with printer's copies and sides: an error
-    // message, or empty.
-    QString submitPdf(const QPrinter& printer, const QString& queue, const QString& pdf);
-    TPdfResult writeSetPages(const QString& path, const TClassSetRequest& request,
-                             const TSetProgress& progress,
-                             const QPageSize& paper = QPageSize(QPageSize::A4));
-    // Draws with draw, in design pixels, the sheet scaled to fit a page of page device pixels.
-    void paintFitted(QPainter& painter, QSize page,
-                     const std::function<void(QPainter&)>& draw) const;
-    void paintKeyMarks(QPainter& painter, int sheet) const;
-    void paintSetFooter(QPainter& painter, int sheet, int sheets, const QString& code) const;
+    // How printing waits for the print server: the window keeps answering and offers 中止.
+    TPrintServerWaiter printServerWaiter();
     void reportError(const QString& message);
     // The folder a file dialog opens in.
     QString startFolder() const;
@@ -306,6 +261,7 @@ private:
     std::function<void()> m_onPrinting;
     std::function<void(const QString&)> m_reportError;
     std::function<void(const QString&)> m_reportNotice;
+    Problems m_problemsBeforeSet;
     TFileChooser m_chooseSaveFile;
     TFileChooser m_chooseOpenFile;
     QString m_lastFolder;

@@ -12,6 +12,7 @@
 #include "controls/check_box.h"
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
+#include "output/sheet_pages.h"
 #include "widget_points.h"
 #include "worksheet/form_oxtavel.h"
 
@@ -120,11 +121,12 @@ TEST_F(SettingsAsClicked, AClassSetFromTheExampleAndSetsIsTheSetOfTheClickedWind
     type(m_form.SpinEditMMMax, 150);
     type(m_form.SpinEditStandard, 30);
     type(m_form.SpinEditWidth, 10);
-    TFormOxtavel::TClassSetRequest request;
+    TClassSetRequest request;
     request.sheets = 2;
     request.answers = TAnswerPlacement::Each;
     request.code = kCode;
-    const TPdfResult written = m_form.WriteClassSetPdf(path(QStringLiteral("window.pdf")), request);
+    const TPdfResult written =
+        WriteClassSetPdf(m_form, path(QStringLiteral("window.pdf")), request);
     ASSERT_TRUE(written.written()) << written.reason.toStdString();
 
     // Without the settings the same code gives other sheets: the comparison sees settings.

@@ -40,6 +40,17 @@ else
     passed=$((passed + 1))
 fi
 
+# The command line is a library without a window: it reads arguments into a plan.
+hits=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](worksheet/|controls/|ruler/|output/|Q(Widget|Application|Printer|Painter)\b|QtWidgets)' \
+    "$src"/app/command_line.* || true)
+if [ -n "$hits" ]; then
+    echo "FAIL: the command line library includes a window, a widget or printing:"
+    echo "$hits"
+    failures=$((failures + 1))
+else
+    passed=$((passed + 1))
+fi
+
 # Only the output room talks to the print system.
 cups=$(grep -rlnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<cups/' "$src" | grep -v "^$src/output/" || true)
 if [ -n "$cups" ]; then

@@ -5,11 +5,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "controls/radio_group.h"
 #include "controls/spin_edit.h"
+#include "model/answers.h"
 #include "model/class_set.h"
 #include "named_rows.h"
+#include "output/sheet_pages.h"
 #include "pdf_tools.h"
 #include "problem_cells.h"
 #include "ruler/measure.h"
@@ -58,7 +62,7 @@ protected:
         QImage image(m_form.SheetRect().size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        m_form.PaintSetPage(painter, setPage, 30, kCode);
+        PaintSetPage(m_form, painter, setPage, 30, kCode);
         return image;
     }
 
@@ -142,11 +146,11 @@ class ClassSetOrder : public ClassSet, public testing::WithParamInterface<OrderR
 
 TEST_P(ClassSetOrder, PagesComeInTheChosenOrder) {
     const OrderRow& row = GetParam();
-    TFormOxtavel::TClassSetRequest request;
+    TClassSetRequest request;
     request.sheets = 2;
     request.answers = row.answers;
     request.code = kCode;
-    const TPdfResult result = m_form.WriteClassSetPdf(pdfPath(), request);
+    const TPdfResult result = WriteClassSetPdf(m_form, pdfPath(), request);
     ASSERT_TRUE(result.written()) << result.reason.toStdString();
     ASSERT_EQ(pdfPages(pdfPath()), int(row.keys.size()));
     for (std::size_t p = 0; p < row.keys.size(); ++p) {
@@ -166,19 +170,61 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderRow{"KeysOnly", TAnswerPlacement::Only, {true, true}}),
     rowName<OrderRow>);
 
+// Each key page names its own sheet and holds that sheet's answers, whichever order the keys
+// come in: a key printed with another sheet's number or answers would grade a pupil wrongly.
+TEST_F(ClassSet, EveryKeyPageCarriesItsOwnSheetsNumberAndAnswers) {
+    constexpr int kSheets = 3;
+    // Answers of the sheets as another window draws them from the code alone.
+    TFormOxtavel other;
+    std::vector<QStringList> answers(kSheets + 1);
+    for (int sheet = 1; sheet <= kSheets; ++sheet) {
+        other.DrawSetSheet(kCode, sheet);
+        for (const TMeasure* ruler : other.Rulers())
+            answers[sheet] << AnswerTexts(ruler->BarLength(), other.RadioGroupUnit->ItemIndex());
+    }
+    ASSERT_NE(answers[1], answers[2]);
+    for (const TAnswerPlacement placement : {TAnswerPlacement::Each, TAnswerPlacement::End}) {
+        TClassSetRequest request;
+        request.sheets = kSheets;
+        request.answers = placement;
+        request.code = kCode;
+        ASSERT_TRUE(WriteClassSetPdf(m_form, pdfPath(), request).written());
+        const std::vector<TSetPage> pages = SetPageOrder(kSheets, placement);
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            if (!pages[p].key) continue;
+            const int sheet = pages[p].sheet;
+            SCOPED_TRACE(
+                QStringLiteral("page %1, key of sheet %2").arg(p + 1).arg(sheet).toStdString());
+            // The words pdftotext gives, without the spaces it puts between runs.
+            const QString text =
+                pageText(pdfPath(), int(p) + 1).remove(QRegularExpression(QStringLiteral("\\s")));
+            EXPECT_TRUE(text.contains(QStringLiteral("こたえNo.%1").arg(sheet)))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("No.%1/%2").arg(sheet).arg(kSheets)));
+            QString rest = text;
+            for (const QString& answer : answers[sheet]) {
+                const qsizetype at = rest.indexOf(answer);
+                EXPECT_GE(at, 0) << "answer " << answer.toStdString() << " missing";
+                if (at >= 0) rest = rest.mid(at + answer.size());
+            }
+        }
+    }
+}
+
 TEST_F(ClassSet, HundredSheetsWithKeysAreTwoHundredPagesAndNewProblemsAfterwards) {
     const QStringList before = problemCells(m_form);
-    TFormOxtavel::TClassSetRequest request;
+    TClassSetRequest request;
     request.sheets = kMaxSheets;
     request.answers = TAnswerPlacement::Each;
     request.code = kCode;
     int calls = 0;
-    const TPdfResult result = m_form.WriteClassSetPdf(pdfPath(), request, [&](int done, int total) {
-        ++calls;
-        EXPECT_EQ(total, 200);
-        EXPECT_EQ(done, calls);
-        return true;
-    });
+    const TPdfResult result =
+        WriteClassSetPdf(m_form, pdfPath(), request, [&](int done, int total) {
+            ++calls;
+            EXPECT_EQ(total, 200);
+            EXPECT_EQ(done, calls);
+            return true;
+        });
     ASSERT_TRUE(result.written()) << result.reason.toStdString();
     EXPECT_EQ(pdfPages(pdfPath()), 200);
     EXPECT_EQ(calls, 200);
@@ -187,11 +233,11 @@ TEST_F(ClassSet, HundredSheetsWithKeysAreTwoHundredPagesAndNewProblemsAfterwards
 
 TEST_F(ClassSet, CancelledSetLeavesNoFileAndKeepsTheWindowsProblems) {
     const QStringList before = problemCells(m_form);
-    TFormOxtavel::TClassSetRequest request;
+    TClassSetRequest request;
     request.sheets = 5;
     request.code = kCode;
     const TPdfResult result =
-        m_form.WriteClassSetPdf(pdfPath(), request, [](int done, int) { return done < 3; });
+        WriteClassSetPdf(m_form, pdfPath(), request, [](int done, int) { return done < 3; });
     EXPECT_EQ(result.status, TPdfResult::Status::Cancelled);
     EXPECT_FALSE(QFileInfo::exists(pdfPath()));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
@@ -200,11 +246,11 @@ TEST_F(ClassSet, CancelledSetLeavesNoFileAndKeepsTheWindowsProblems) {
 
 TEST_F(ClassSet, FailedSetKeepsTheWindowsProblems) {
     const QStringList before = problemCells(m_form);
-    TFormOxtavel::TClassSetRequest request;
+    TClassSetRequest request;
     request.sheets = 2;
     request.code = kCode;
     const TPdfResult result =
-        m_form.WriteClassSetPdf(m_dir.filePath(QStringLiteral("no/such/folder/set.pdf")), request);
+        WriteClassSetPdf(m_form, m_dir.filePath(QStringLiteral("no/such/folder/set.pdf")), request);
     EXPECT_EQ(result.status, TPdfResult::Status::Failed);
     EXPECT_FALSE(result.reason.isEmpty());
     EXPECT_EQ(problemCells(m_form), before);

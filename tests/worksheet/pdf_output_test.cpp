@@ -14,8 +14,9 @@
 #include <csignal>
 
 #include "named_rows.h"
-#include "worksheet/form_oxtavel.h"
 #include "output/file_writer.h"
+#include "output/sheet_pages.h"
+#include "worksheet/form_oxtavel.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST(SheetPdf, IsOneLandscapeA4PageTitledAfterTheWindow) {
     ASSERT_TRUE(dir.isValid());
     TFormOxtavel form;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
-    const TPdfResult result = form.WritePdf(path);
+    const TPdfResult result = WriteSheetPdf(form, path);
     ASSERT_TRUE(result.written()) << result.reason.toStdString();
     EXPECT_TRUE(isCompletePdf(contentOf(path)));
     QProcess pdfinfo;

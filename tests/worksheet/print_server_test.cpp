@@ -25,6 +25,7 @@
 
 #include "named_rows.h"
 #include "output/cups_queue.h"
+#include "output/sheet_pages.h"
 #include "private_cups.h"
 #include "problem_cells.h"
 #include "worksheet/form_oxtavel.h"
@@ -268,11 +269,11 @@ TEST_F(NoPrintServerContact, StartingTheWindowAndWritingPdfsAskNothing) {
     QApplication::processEvents();
     form.SheetView()->repaint();
     QTemporaryDir dir;
-    ASSERT_TRUE(form.WritePdf(dir.filePath(QStringLiteral("sheet.pdf"))).written());
+    ASSERT_TRUE(WriteSheetPdf(form, dir.filePath(QStringLiteral("sheet.pdf"))).written());
     TClassSetRequest set;
     set.sheets = 2;
     set.code = QStringLiteral("7K2MQX");
-    ASSERT_TRUE(form.WriteClassSetPdf(dir.filePath(QStringLiteral("set.pdf")), set).written());
+    ASSERT_TRUE(WriteClassSetPdf(form, dir.filePath(QStringLiteral("set.pdf")), set).written());
     form.Renew(&form);
     EXPECT_EQ(newRequests().join(u'\n').toStdString(), "");
 }

@@ -21,6 +21,7 @@
 #include "model/class_set.h"
 #include "model/page_fit.h"
 #include "named_rows.h"
+#include "output/print_jobs.h"
 #include "private_cups.h"
 #include "problem_cells.h"
 #include "ruler/measure.h"
@@ -373,14 +374,14 @@ TEST_P(ClassSetToCups, GoesAsOneJobOrNotAtAll) {
         ASSERT_TRUE(m_cups->pause(kQueue, &error)) << error.toStdString();
     }
     const QStringList before = problemCells(*m_form);
-    TFormOxtavel::TClassSetRequest request;
+    TClassSetRequest request;
     request.sheets = 3;
     request.answers = TAnswerPlacement::Each;
     request.code = QStringLiteral("7K2MQX");
     int pages = 0;
     QString notice;
-    const TPdfResult result = m_form->PrintClassSet(
-        m_form->Printer(), request,
+    const TPdfResult result = PrintClassSet(
+        *m_form, m_form->Printer(), request, PlainPrintServerWaiter(),
         [&](int done, int total) {
             pages = total;
             return row.cancelAfter == 0 || done < row.cancelAfter;
@@ -404,6 +405,9 @@ TEST_P(ClassSetToCups, GoesAsOneJobOrNotAtAll) {
     }
     if (row.queue == Queue::Rejecting) {
         EXPECT_TRUE(result.reason.contains(kQueue)) << result.reason.toStdString();
+        // Known before anything is made: the scheduler's word on the queue, not the job's.
+        EXPECT_EQ(result.reason, kNotAccepting.arg(kQueue)) << result.reason.toStdString();
+        EXPECT_EQ(pages, 0) << "pages were made for a queue known to refuse them";
     }
     EXPECT_EQ(notice.isEmpty(), row.queue != Queue::Stopped) << notice.toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "named_rows.h"
+#include "output/sheet_pages.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/sheet_label.h"
 #include "worksheet/sheet_view.h"
@@ -66,7 +67,7 @@ TEST(SheetSize, PrintedScaleIsThePageOverTheSheet) {
     printed.fill(Qt::red);
     {
         QPainter painter(&printed);
-        form.PaintSheetOnPage(painter, page);
+        PaintSheetOnPage(form, painter, page);
     }
     QImage expected(page, QImage::Format_RGB32);
     expected.fill(Qt::red);

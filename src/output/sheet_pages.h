@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPageSize>
+#include <QSize>
+#include <functional>
+
+#include "model/class_set.h"
+#include "output/file_writer.h"
+#include "output/sheet_source.h"
+
+class QPainter;
+
+// Sheets on pages: one sheet, or a class set with its keys, each page drawn by the sheet's own
+// painting, scaled to fit the page.
+
+// Draws the sheet scaled to fit a page whose printable area is page device pixels, with the
+// painter's origin at that area's top-left corner.
+void PaintSheetOnPage(const TSheetSource& sheet, QPainter& painter, QSize page);
+
+// Writes the sheet as one landscape page (A4 unless told) to a PDF file, all or nothing.
+TFileResult WriteSheetPdf(const TSheetSource& sheet, const QString& path,
+                          const QPageSize& paper = QPageSize(QPageSize::A4));
+
+// Draws one page of a set in designed pixels, from the problems on the sheet now: the sheet
+// with its number and set code at the foot, or its answer key.
+void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& page, int sheets,
+                  const QString& code);
+
+// Called after each page with the pages done and the pages in all; false cancels.
+using TSetProgress = std::function<bool(int done, int total)>;
+
+// Writes a class set's landscape pages to one PDF file, all or nothing, drawing each sheet from
+// the set's code and number. Afterwards the sheet shows new problems; after a failure or a
+// cancel, the problems it had.
+TFileResult WriteClassSetPdf(TSheetSource& sheet, const QString& path,
+                             const TClassSetRequest& request, const TSetProgress& progress = {},
+                             const QPageSize& paper = QPageSize(QPageSize::A4));
+
+// The same pages, leaving the sheet with the last sheet of the set drawn (the caller restores).
+TFileResult WriteSetPages(TSheetSource& sheet, const QString& path, const TClassSetRequest& request,
+                          const TSetProgress& progress, const QPageSize& paper);
