@@ -1,35 +1,55 @@
-// Start-up of the real program to its first painted window.
+// Start-up of the real program against the floor (bench/floor_program.cpp, the least a Qt
+// Widgets program does to show one line of Japanese in the IPA face), side by side.
 //
-// Each run starts the program in a private Xvfb with the xcb platform and
-// OXTAVEL_QUIT_AFTER_FIRST_PAINT=1, so that it quits right after the sheet is first painted;
-// the time is from the process start to its exit (the exit adds a few milliseconds). One run
-// before the timed ones warms the font and file caches. Every timed start is one repetition;
-// run by hand (bench_startup) and read the median of the aggregates.
+// A private CUPS scheduler with a default queue runs throughout, as on a teacher's machine, and
+// CUPS_SERVER points both programs at it. The runs alternate between the floor and the program
+// (which goes first alternates too), so that a slow moment of the machine falls on both; one run
+// of each before the timed ones warms the font and file caches. Each run is one process, timed
+// from just before it is spawned to its exit (the exit adds a few milliseconds to both), and its
+// peak memory is the maximum resident set the kernel reports for it (wait4).
+//   window: a private Xvfb with the xcb platform; both quit right after their first paint
+//           (the program with OXTAVEL_QUIT_AFTER_FIRST_PAINT=1)
+//   --pdf:  one landscape A4 page, without a display
+// Every benchmark reports medians as counters (milliseconds, megabytes) and the ratios of the
+// program to the floor. Run by hand (bench_startup) and read the counters.
 //
-// For comparison, building the window in-process (offscreen, no process start, no display)
-// is timed as well.
+// The class set from the command line (60 pages) and building the window in-process (offscreen,
+// no process start, no display) are timed as well.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 
-#include <csignal>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "private_cups.h"
 #include "worksheet/app_setup.h"
 #include "worksheet/form_oxtavel.h"
 
 namespace {
 
 constexpr int kStartTimeoutMs = 10'000;
-constexpr int kRunTimeoutMs = 30'000;
-constexpr int kStartUpRepetitions = 15;
+constexpr int kRunTimeoutMs = 60'000;
+// Timed runs of each program per benchmark; odd, so that the median is one run.
+constexpr int kSideBySideRuns = 15;
+constexpr int kClassSetRuns = 11;
 
 // Children end with the benchmark, however it ends.
 void dieWithParent() {
@@ -84,57 +104,194 @@ private:
     QString m_display;
 };
 
-struct StartUpContext {
-    XServer x;
-    QTemporaryDir runtimeDir;  // XDG_RUNTIME_DIR for the program, so Qt does not complain
-    QProcessEnvironment env;
+struct Run {
+    double ms = 0;
+    double cpuMs = 0;  // user and system time: what a loaded machine stretches least
+    double peakMb = 0;
+    std::string error;
 };
-StartUpContext* g_context = nullptr;
 
-// Runs the program once; the wall time in seconds, or a negative number with *error set.
-double runOnce(std::string* error) {
-    QProcess program;
-    program.setChildProcessModifier(dieWithParent);
-    program.setProcessEnvironment(g_context->env);
-    program.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    program.start(QStringLiteral(OXTAVEL_PROGRAM), {});
-    if (!program.waitForFinished(kRunTimeoutMs)) {
-        program.kill();
-        program.waitForFinished(5000);
-        *error = "the program did not quit after its first paint";
-        return -1;
-    }
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
-        *error = "the program failed: " + program.readAllStandardError().toStdString();
-        return -1;
-    }
-    return seconds;
+using Environment = std::vector<std::string>;
+
+std::vector<std::string> toStrings(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& s : list) out.push_back(s.toStdString());
+    return out;
 }
 
-void BM_StartUpToFirstPaint(benchmark::State& state) {
-    if (!g_context) {
-        state.SkipWithError("no X server");
+// Runs one process to its end: its wall time from just before the spawn to its exit, and its
+// peak resident memory. A process that outlives kRunTimeoutMs is killed and counts as failed.
+Run runProcess(const std::string& program, const std::vector<std::string>& args,
+               const Environment& environment, const std::string& errorFile) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (std::string& a : argv) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    Environment env = environment;
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        run.error = "cannot start " + program;
+        return run;
+    }
+    // Waits on a pid file descriptor, so that a hung child is killed after the timeout while a
+    // finished one is reaped at once.
+    const int pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidFd >= 0) {
+        pollfd watch{pidFd, POLLIN, 0};
+        if (::poll(&watch, 1, kRunTimeoutMs) == 0) ::kill(pid, SIGKILL);
+        ::close(pidFd);
+    }
+    int status = 0;
+    rusage usage{};
+    const pid_t reaped = ::wait4(pid, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    if (reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        QFile errors(QString::fromStdString(errorFile));
+        errors.open(QIODevice::ReadOnly);
+        run.error = program + " failed: " + errors.readAll().left(2000).toStdString();
+        return run;
+    }
+    run.ms = std::chrono::duration<double, std::milli>(end - start).count();
+    run.cpuMs = (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)) /
+                1e3;
+    run.peakMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes
+    return run;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Context {
+    XServer x;
+    QTemporaryDir scratch;  // XDG_RUNTIME_DIR for the children, their PDFs and error output
+    std::unique_ptr<testcups::PrivateCups> cups;
+    Environment windowEnv;  // the private display, xcb, quit after the first paint
+    Environment fileEnv;    // no display
+
+    std::string path(const char* name) const {
+        return (scratch.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
+    }
+};
+Context* g_context = nullptr;
+
+struct Side {
+    const char* program;
+    std::vector<std::string> args;
+};
+
+// Runs the floor and the program kSideBySideRuns times each, alternating, and reports the
+// medians and the program's ratios to the floor.
+void sideBySide(benchmark::State& state, const Side& floor, const Side& program,
+                const Environment& env) {
+    const std::string errors = g_context->path("stderr.txt");
+    // Warm-up: the first start of each loads fonts and libraries from disk.
+    for (const Side* side : {&floor, &program}) {
+        const Run warm = runProcess(side->program, side->args, env, errors);
+        if (!warm.error.empty()) {
+            state.SkipWithError(warm.error.c_str());
+            return;
+        }
+    }
+    std::vector<double> floorMs, floorCpu, floorMb, programMs, programCpu, programMb;
+    for (auto _ : state) {
+        for (int i = 0; i < kSideBySideRuns; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const bool floorNow = (i + k) % 2 == 0;
+                const Side& side = floorNow ? floor : program;
+                const Run run = runProcess(side.program, side.args, env, errors);
+                if (!run.error.empty()) {
+                    state.SkipWithError(run.error.c_str());
+                    return;
+                }
+                (floorNow ? floorMs : programMs).push_back(run.ms);
+                (floorNow ? floorCpu : programCpu).push_back(run.cpuMs);
+                (floorNow ? floorMb : programMb).push_back(run.peakMb);
+            }
+        }
+        state.SetIterationTime(median(programMs) / 1000.0);
+    }
+    const double fMs = median(floorMs), pMs = median(programMs);
+    const double fMb = median(floorMb), pMb = median(programMb);
+    state.counters["floor_ms"] = fMs;
+    state.counters["oxtavel_ms"] = pMs;
+    state.counters["time_ratio"] = pMs / fMs;
+    state.counters["floor_cpu_ms"] = median(floorCpu);
+    state.counters["oxtavel_cpu_ms"] = median(programCpu);
+    state.counters["cpu_ratio"] = median(programCpu) / median(floorCpu);
+    state.counters["floor_MB"] = fMb;
+    state.counters["oxtavel_MB"] = pMb;
+    state.counters["memory_ratio"] = pMb / fMb;
+}
+
+// Target: time_ratio ≤ 1.3, memory_ratio ≤ 1.2.
+void BM_WindowToFirstPaint(benchmark::State& state) {
+    if (!g_context || g_context->windowEnv.empty()) {
+        state.SkipWithError("no X server or no CUPS scheduler");
         return;
     }
-    for (auto _ : state) {
-        std::string error;
-        const double seconds = runOnce(&error);
-        if (seconds < 0) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    sideBySide(state, {OXTAVEL_FLOOR, {}}, {OXTAVEL_PROGRAM, {}}, g_context->windowEnv);
 }
-BENCHMARK(BM_StartUpToFirstPaint)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(kStartUpRepetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Target: time_ratio ≤ 1.3.
+void BM_OnePagePdf(benchmark::State& state) {
+    if (!g_context || g_context->fileEnv.empty()) {
+        state.SkipWithError("no CUPS scheduler");
+        return;
+    }
+    sideBySide(state, {OXTAVEL_FLOOR, {"--pdf", g_context->path("floor.pdf")}},
+               {OXTAVEL_PROGRAM, {"--pdf", g_context->path("oxtavel.pdf")}}, g_context->fileEnv);
+}
+BENCHMARK(BM_OnePagePdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A class set of 30 sheets, each followed by its key: 60 pages.
+void BM_ClassSetOf30WithKeys(benchmark::State& state) {
+    if (!g_context || g_context->fileEnv.empty()) {
+        state.SkipWithError("no CUPS scheduler");
+        return;
+    }
+    const std::string errors = g_context->path("stderr.txt");
+    const std::vector<std::string> args =
+        toStrings({QStringLiteral("--pdf"), QString::fromStdString(g_context->path("set.pdf")),
+                   QStringLiteral("--sheets"), QStringLiteral("30"), QStringLiteral("--answers"),
+                   QStringLiteral("each")});
+    std::vector<double> ms, cpu, mb;
+    for (auto _ : state) {
+        for (int i = 0; i <= kClassSetRuns; ++i) {
+            const Run run = runProcess(OXTAVEL_PROGRAM, args, g_context->fileEnv, errors);
+            if (!run.error.empty()) {
+                state.SkipWithError(run.error.c_str());
+                return;
+            }
+            if (i == 0) continue;  // warm-up
+            ms.push_back(run.ms);
+            cpu.push_back(run.cpuMs);
+            mb.push_back(run.peakMb);
+        }
+        state.SetIterationTime(median(ms) / 1000.0);
+    }
+    state.counters["oxtavel_ms"] = median(ms);
+    state.counters["oxtavel_cpu_ms"] = median(cpu);
+    state.counters["oxtavel_MB"] = median(mb);
+}
+BENCHMARK(BM_ClassSetOf30WithKeys)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Building the window with its start-up sequence, in this process.
 void BM_BuildWindow(benchmark::State& state) {
@@ -145,6 +302,10 @@ void BM_BuildWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildWindow)->Unit(benchmark::kMillisecond);
 
+Environment environmentOf(const QProcessEnvironment& env) {
+    return toStrings(env.toStringList());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,22 +314,35 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SetUpApplication(app);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    auto context = std::make_unique<StartUpContext>();
-    std::string error;
-    if (context->x.start(&error) && context->runtimeDir.isValid()) {
-        context->env = QProcessEnvironment::systemEnvironment();
-        context->env.insert(QStringLiteral("DISPLAY"), context->x.display());
-        context->env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        context->env.insert(QStringLiteral("XDG_RUNTIME_DIR"), context->runtimeDir.path());
-        context->env.insert(QStringLiteral("OXTAVEL_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
-        context->env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        g_context = context.get();
-        // Warm-up: the first start loads fonts and libraries from disk.
-        if (runOnce(&error) < 0) std::fprintf(stderr, "warm-up run: %s\n", error.c_str());
-    } else {
-        std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
+    auto context = std::make_unique<Context>();
+    QString cupsError;
+    context->cups = testcups::PrivateCups::start(&cupsError);
+    if (context->cups && (!context->cups->addNullQueue(QStringLiteral("Classroom"), &cupsError) ||
+                          !context->cups->setDefault(QStringLiteral("Classroom"), &cupsError)))
+        context->cups.reset();
+    if (!context->cups)
+        std::fprintf(stderr, "bench_startup: no CUPS scheduler: %s\n", qPrintable(cupsError));
+    if (context->cups && context->scratch.isValid()) {
+        QProcessEnvironment file = context->cups->clientEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            file.remove(QString::fromLatin1(name));
+        file.insert(QStringLiteral("XDG_RUNTIME_DIR"), context->scratch.path());
+        context->fileEnv = environmentOf(file);
+
+        std::string error;
+        if (context->x.start(&error)) {
+            QProcessEnvironment window = file;
+            window.insert(QStringLiteral("DISPLAY"), context->x.display());
+            window.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            window.insert(QStringLiteral("OXTAVEL_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+            context->windowEnv = environmentOf(window);
+        } else {
+            std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
+        }
     }
+    g_context = context.get();
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

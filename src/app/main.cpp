@@ -12,6 +12,7 @@
 #include "worksheet/app_setup.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/settings_io.h"
+#include "worksheet/sheet_view.h"
 
 namespace {
 
@@ -53,5 +54,6 @@ int main(int argc, char** argv) {
 
     TFormOxtavel form;
     ApplySettingsChange(form, plan.settings);
+    if (window) GiveIconAfterFirstPaint(*form.SheetView());
     return window ? RunWindow(form) : WriteOutputs(form, plan);
 }
