@@ -1,6 +1,7 @@
 #include "output/cups_queue.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <QFile>
 #include <algorithm>
@@ -9,6 +10,52 @@
 #include <memory>
 
 namespace {
+
+// The client library is loaded when the first print asks for it, not when the program starts:
+// with the libraries it brings (TLS, Kerberos, Avahi, …) it would cost every start some
+// milliseconds and megabytes, for a window or a PDF file that never prints.
+#define OXTAVEL_CUPS_FUNCTIONS(X) \
+    X(cupsServer)                 \
+    X(ippPort)                    \
+    X(cupsEncryption)             \
+    X(httpConnect2)               \
+    X(httpSetTimeout)             \
+    X(httpClose)                  \
+    X(cupsGetDests2)              \
+    X(cupsFreeDests)              \
+    X(cupsGetNamedDest)           \
+    X(cupsGetOption)              \
+    X(cupsAddOption)              \
+    X(cupsFreeOptions)            \
+    X(cupsPrintFile2)             \
+    X(cupsLastErrorString)
+
+struct CupsLibrary {
+#define OXTAVEL_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
+    OXTAVEL_CUPS_FUNCTIONS(OXTAVEL_CUPS_MEMBER)
+#undef OXTAVEL_CUPS_MEMBER
+    bool loaded = false;
+};
+
+const CupsLibrary& cupsLibrary() {
+    static const CupsLibrary library = [] {
+        CupsLibrary l;
+        void* handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return l;
+        l.loaded = true;
+#define OXTAVEL_CUPS_LOAD(name)                                         \
+    l.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+    l.loaded = l.loaded && l.name;
+        OXTAVEL_CUPS_FUNCTIONS(OXTAVEL_CUPS_LOAD)
+#undef OXTAVEL_CUPS_LOAD
+        return l;
+    }();
+    return library;
+}
+
+const QString kNoCups = QStringLiteral(
+    "印刷の仕組み（CUPS のクライアント libcups2）が見つかりません。"
+    "パッケージ libcups2 を入れてから、もう一度印刷してください。");
 const QString kMissing = QStringLiteral(
     "プリンタ「%1」が見つかりません。「プリンタの設定」でプリンタを選び直してください。");
 const QString kNotAccepting = QStringLiteral(
@@ -33,19 +80,22 @@ int keepWaiting(http_t*, void* bound) {
 }
 
 struct HttpClose {
-    void operator()(http_t* http) const { httpClose(http); }
+    void operator()(http_t* http) const { cupsLibrary().httpClose(http); }
 };
 using Connection = std::unique_ptr<http_t, HttpClose>;
 
 // A connection of the call's own to the scheduler, bounded by the call. Null when the scheduler
 // cannot be reached at all (none running) or the deadline passed while connecting.
 Connection connect(const TPrintServerBound& bound) {
+    if (!cupsLibrary().loaded) return nullptr;
     const qint64 left = std::max<qint64>(1, bound.deadline.remainingTime());
-    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                 int(std::min<qint64>(left, kPrintServerWaitMs)), nullptr));
+    Connection http(cupsLibrary().httpConnect2(cupsLibrary().cupsServer(), cupsLibrary().ippPort(),
+                                               nullptr, AF_UNSPEC, cupsLibrary().cupsEncryption(),
+                                               1, int(std::min<qint64>(left, kPrintServerWaitMs)),
+                                               nullptr));
     if (http)
-        httpSetTimeout(http.get(), kAskEverySeconds, keepWaiting,
-                       const_cast<TPrintServerBound*>(&bound));
+        cupsLibrary().httpSetTimeout(http.get(), kAskEverySeconds, keepWaiting,
+                                     const_cast<TPrintServerBound*>(&bound));
     return http;
 }
 
@@ -67,7 +117,8 @@ QString destName(const cups_dest_t& dest) {
 QString PrintServerName() {
     // The variable first: the client library keeps what it read once per thread.
     if (const QString named = qEnvironmentVariable("CUPS_SERVER"); !named.isEmpty()) return named;
-    const char* server = cupsServer();
+    if (!cupsLibrary().loaded) return QString();
+    const char* server = cupsLibrary().cupsServer();
     return server ? QString::fromLocal8Bit(server) : QString();
 }
 
@@ -84,9 +135,9 @@ TPrinterList AskForPrinters(const TPrintServerBound& bound) {
         return list;
     }
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(http.get(), &dests);
+    const int count = cupsLibrary().cupsGetDests2(http.get(), &dests);
     if (bound.over()) {
-        cupsFreeDests(count, dests);
+        cupsLibrary().cupsFreeDests(count, dests);
         list.status = TPrinterList::Status::Silent;
         return list;
     }
@@ -95,11 +146,12 @@ TPrinterList AskForPrinters(const TPrintServerBound& bound) {
         list.names << destName(dests[i]);
         if (dests[i].is_default) list.defaultName = destName(dests[i]);
     }
-    cupsFreeDests(count, dests);
+    cupsLibrary().cupsFreeDests(count, dests);
     return list;
 }
 
 TCupsQueueCheck CheckCupsQueue(const QString& printerName, const TPrintServerBound& bound) {
+    if (!cupsLibrary().loaded) return {TCupsQueueCheck::Status::Missing, kNoCups};
     const Connection http = connect(bound);
     if (!http) {
         if (bound.over())
@@ -107,20 +159,21 @@ TCupsQueueCheck CheckCupsQueue(const QString& printerName, const TPrintServerBou
         return {TCupsQueueCheck::Status::Missing, kMissing.arg(printerName)};
     }
     const auto [queue, instance] = queueAndInstance(printerName);
-    cups_dest_t* dest = cupsGetNamedDest(http.get(), queue.constData(),
-                                         instance.isEmpty() ? nullptr : instance.constData());
+    cups_dest_t* dest = cupsLibrary().cupsGetNamedDest(
+        http.get(), queue.constData(), instance.isEmpty() ? nullptr : instance.constData());
     if (bound.over()) {
-        if (dest) cupsFreeDests(1, dest);
+        if (dest) cupsLibrary().cupsFreeDests(1, dest);
         return {TCupsQueueCheck::Status::Silent, PrintServerSilentMessage(printerName)};
     }
     if (!dest) return {TCupsQueueCheck::Status::Missing, kMissing.arg(printerName)};
     // The scheduler's printer attributes, as cupsGetNamedDest keeps them among the options.
     const char* accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        cupsLibrary().cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char* state =
+        cupsLibrary().cupsGetOption("printer-state", dest->num_options, dest->options);
     const bool refuses = accepting && std::strcmp(accepting, "false") == 0;
     const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
-    cupsFreeDests(1, dest);
+    cupsLibrary().cupsFreeDests(1, dest);
     if (refuses) return {TCupsQueueCheck::Status::NotAccepting, kNotAccepting.arg(printerName)};
     if (stopped) return {TCupsQueueCheck::Status::Stopped, kStopped.arg(printerName)};
     return {};
@@ -128,6 +181,7 @@ TCupsQueueCheck CheckCupsQueue(const QString& printerName, const TPrintServerBou
 
 QString SubmitCupsPdfJob(const QString& printerName, const QString& pdfPath, const QString& title,
                          const TCupsJobOptions& options, const TPrintServerBound& bound) {
+    if (!cupsLibrary().loaded) return kNoCups;
     const Connection http = connect(bound);
     if (!http)
         return bound.over() ? PrintServerSilentMessage(printerName) : kMissing.arg(printerName);
@@ -137,15 +191,18 @@ QString SubmitCupsPdfJob(const QString& printerName, const QString& pdfPath, con
     const QByteArray colorMode = options.colorMode.toLatin1();
     cups_option_t* cupsOptions = nullptr;
     int count = 0;
-    count = cupsAddOption("copies", copies.constData(), count, &cupsOptions);
-    if (!sides.isEmpty()) count = cupsAddOption("sides", sides.constData(), count, &cupsOptions);
+    count = cupsLibrary().cupsAddOption("copies", copies.constData(), count, &cupsOptions);
+    if (!sides.isEmpty())
+        count = cupsLibrary().cupsAddOption("sides", sides.constData(), count, &cupsOptions);
     if (!colorMode.isEmpty())
-        count = cupsAddOption("print-color-mode", colorMode.constData(), count, &cupsOptions);
-    const int job =
-        cupsPrintFile2(http.get(), queue.constData(), QFile::encodeName(pdfPath).constData(),
-                       title.toUtf8().constData(), count, cupsOptions);
-    cupsFreeOptions(count, cupsOptions);
+        count = cupsLibrary().cupsAddOption("print-color-mode", colorMode.constData(), count,
+                                            &cupsOptions);
+    const int job = cupsLibrary().cupsPrintFile2(http.get(), queue.constData(),
+                                                 QFile::encodeName(pdfPath).constData(),
+                                                 title.toUtf8().constData(), count, cupsOptions);
+    cupsLibrary().cupsFreeOptions(count, cupsOptions);
     if (job > 0) return QString();
     if (bound.over()) return PrintServerSilentMessage(printerName);
-    return kRefused.arg(printerName, QString::fromUtf8(cupsLastErrorString()).trimmed());
+    return kRefused.arg(printerName,
+                        QString::fromUtf8(cupsLibrary().cupsLastErrorString()).trimmed());
 }
