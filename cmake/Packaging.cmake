@@ -2,7 +2,8 @@
 # oxtavel_<version>_<arch>.deb, installed under /usr.
 set(CPACK_PACKAGE_NAME oxtavel)
 set(CPACK_PACKAGE_VENDOR "The Oxtavel developers")
-set(CPACK_PACKAGE_CONTACT "The Oxtavel developers")
+set(CPACK_PACKAGE_CONTACT ${OXTAVEL_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${OXTAVEL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "printable length-measurement worksheets for primary schools")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${OXTAVEL_HOMEPAGE})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -43,5 +44,51 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libgcc-s1"
     "libc6")
 list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+
+# The package's changelog: Debian wants one in every package, for a package of its own making
+# (version without a Debian revision) as /usr/share/doc/oxtavel/changelog.gz, in the format of a
+# Debian changelog, dated with the release in RFC 5322 form and compressed with gzip -9n. It is
+# installed with cmake --install too, so that both install the same files.
+string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" release_date "${OXTAVEL_RELEASE_DATE}")
+if(NOT release_date)
+    message(FATAL_ERROR "OXTAVEL_RELEASE_DATE is not YYYY-MM-DD: ${OXTAVEL_RELEASE_DATE}")
+endif()
+set(release_year ${CMAKE_MATCH_1})
+set(release_month ${CMAKE_MATCH_2})
+set(release_day ${CMAKE_MATCH_3})
+# The day of the week (Sakamoto's method; 0 is Sunday).
+set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+math(EXPR month_index "${release_month} - 1")
+list(GET month_offsets ${month_index} month_offset)
+set(year ${release_year})
+if(release_month LESS 3)
+    math(EXPR year "${year} - 1")
+endif()
+math(EXPR weekday
+    "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${month_offset} + ${release_day}) % 7")
+set(weekday_names Sun Mon Tue Wed Thu Fri Sat)
+list(GET weekday_names ${weekday} weekday_name)
+set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET month_names ${month_index} month_name)
+if(release_day LESS 10)
+    set(release_day "0${release_day}")
+endif()
+set(changelog ${PROJECT_BINARY_DIR}/changelog)
+# Written only when it changes, so that it is compressed again only then.
+file(CONFIGURE OUTPUT ${changelog} CONTENT
+"oxtavel (${PROJECT_VERSION}) unstable; urgency=medium
+
+  * Release ${PROJECT_VERSION}: ${CPACK_PACKAGE_DESCRIPTION_SUMMARY}.
+
+ -- ${OXTAVEL_MAINTAINER}  ${weekday_name}, ${release_day} ${month_name} ${release_year} 00:00:00 +0000
+")
+find_program(OXTAVEL_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${changelog}.gz
+    COMMAND ${OXTAVEL_GZIP} -9n --force --keep ${changelog}
+    DEPENDS ${changelog}
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+add_custom_target(oxtavel_changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/oxtavel)
 
 include(CPack)

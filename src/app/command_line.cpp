@@ -202,8 +202,9 @@ std::optional<TCommandLineError> readSettings(const Given& given,
                                               const TCommandLineEnvironment& environment,
                                               TCommandPlan* plan) {
     if (!plan->settingsFile.isEmpty()) {
-        const QString error = environment.readSettingsFile(plan->settingsFile, &plan->settings);
+        const QString error = environment.readSettingsFile(plan->settingsFile, &plan->fileSettings);
         if (!error.isEmpty()) return TCommandLineError{error, false, kExitUsage};
+        plan->settings = plan->fileSettings;
     }
     for (const QString& assignment : given.valuesOf(TOption::Set)) {
         const TSettingsParse parsed = ParseSettingAssignment(assignment);
@@ -212,6 +213,7 @@ std::optional<TCommandLineError> readSettings(const Given& given,
                 SettingsErrorText(QStringLiteral("--set ") + shown(assignment), *parsed.error),
                 false, kExitUsage};
         plan->settings.mergeFrom(parsed.change);
+        plan->setSettings.mergeFrom(parsed.change);
     }
     return std::nullopt;
 }

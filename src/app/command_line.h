@@ -37,7 +37,12 @@ struct TCommandPlan {
     // Its code is empty when the command line named none: a new one is made when it is written.
     TClassSetRequest classSet{1, TAnswerPlacement::None, QString()};
     QString settingsFile;  // read into settings; empty: none
+    // All the settings the run sets: the file's, then the --set ones over them. They are applied
+    // as a teacher would give them: the file as it was saved, then the --set ones as a change of
+    // their own, so that the panel's corrections run for them as after clicks.
     TSettingsChange settings;
+    TSettingsChange fileSettings;
+    TSettingsChange setSettings;
 
     // The files this run reads and those it writes, as named; none may be one of the other.
     QStringList inputs() const;

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     SetUpApplication(app);
 
     TFormOxtavel form;
-    ApplySettingsChange(form, plan.settings);
+    ApplySettingsChange(form, plan.fileSettings);
+    ApplySettingsChange(form, plan.setSettings);
     if (window) GiveIconAfterFirstPaint(*form.SheetView());
     return window ? RunWindow(form) : WriteOutputs(form, plan);
 }

@@ -18,13 +18,14 @@
 // The end margins (the panel's check box): checked first, unchecked second.
 struct TMarginChoice {
     QStringView key;
+    QStringView caption;  // for a settings file's header; the box itself has one caption
     bool checked;
     QStringView summary;
     bool isDefault;
 };
 inline constexpr TMarginChoice kMarginChoices[] = {
-    {u"yes", true, u"両端の余白:あり, ", true},
-    {u"no", false, u"両端の余白:なし, ", false},
+    {u"yes", u"あり", true, u"両端の余白:あり, ", true},
+    {u"no", u"なし", false, u"両端の余白:なし, ", false},
 };
 
 // The finest tick interval.

@@ -6,142 +6,31 @@
 #include <algorithm>
 #include <map>
 
-#include "model/choices.h"
 #include "model/field_limits.h"
+#include "model/user_text.h"
 
 namespace {
 
 const QString kSection = QStringLiteral("oxtavel");
 const QString kVersionKey = QStringLiteral("version");
 
-// A choice's row as a file names it, with the panel's caption for the file's header.
-struct ChoiceName {
-    QString key;
-    QString caption;
-};
-using ChoiceNames = std::vector<ChoiceName>;
-
-template <typename Row, std::size_t N>
-ChoiceNames namesOf(const Row (&table)[N]) {
-    ChoiceNames names;
-    for (const Row& row : table) names.push_back({row.key.toString(), row.caption.toString()});
-    return names;
-}
-
-ChoiceNames marginNames() {
-    return {{kMarginChoices[0].key.toString(), QStringLiteral("あり")},
-            {kMarginChoices[1].key.toString(), QStringLiteral("なし")}};
-}
-
-// One key of the file: a choice (its rows' names) or a number (its limits); how it reads from
-// the settings and goes into a change.
-struct Field {
-    QStringView key;
-    QStringView label;  // where it is on the panel, for the file's header
-    TPanelField field;
-    ChoiceNames (*choices)();  // none for a number
-    TFieldLimits limits;
-    int (*get)(const TSheetSettings&);
-    void (*set)(TSettingsChange&, int);
-};
-
-// In the order of the panel and of the settings line, which is the order a file lists them.
-const std::vector<Field>& fields() {
-    static const std::vector<Field> table = {
-        {u"margins",
-         u"ものさし: 両端の余白",
-         TPanelField::Margins,
-         marginNames,
-         {},
-         [](const TSheetSettings& s) { return s.margins ? 0 : 1; },
-         [](TSettingsChange& c, int row) { c.margins = kMarginChoices[row].checked; }},
-        {u"lines",
-         u"ものさし: 目盛り: 線の間隔",
-         TPanelField::Lines,
-         [] { return namesOf(kLineChoices); },
-         {},
-         [](const TSheetSettings& s) { return s.lines; },
-         [](TSettingsChange& c, int row) { c.lines = row; }},
-        {u"figures",
-         u"ものさし: 目盛り: 数字・記号",
-         TPanelField::Figures,
-         [] { return namesOf(kFigureChoices); },
-         {},
-         [](const TSheetSettings& s) { return s.figures; },
-         [](TSettingsChange& c, int row) { c.figures = row; }},
-        {u"scale-min", u"ものさし: 目盛り: 範囲の最低", TPanelField::ScaleMin, nullptr,
-         kScaleMinLimits, [](const TSheetSettings& s) { return s.scaleMin; },
-         [](TSettingsChange& c, int v) { c.scaleMin = v; }},
-        {u"scale-max", u"ものさし: 目盛り: 範囲の最大", TPanelField::ScaleMax, nullptr,
-         kScaleMaxLimits, [](const TSheetSettings& s) { return s.scaleMax; },
-         [](TSettingsChange& c, int v) { c.scaleMax = v; }},
-        {u"board",
-         u"ものさし: 色",
-         TPanelField::Board,
-         [] { return namesOf(kBoardChoices); },
-         {},
-         [](const TSheetSettings& s) { return s.board; },
-         [](TSettingsChange& c, int row) { c.board = row; }},
-        {u"length-min", u"測定物: 長さ: 範囲の最低", TPanelField::LengthMin, nullptr,
-         kLengthMinLimits, [](const TSheetSettings& s) { return s.lengthMin; },
-         [](TSettingsChange& c, int v) { c.lengthMin = v; }},
-        {u"length-max", u"測定物: 長さ: 範囲の最大", TPanelField::LengthMax, nullptr,
-         kLengthMaxLimits, [](const TSheetSettings& s) { return s.lengthMax; },
-         [](TSettingsChange& c, int v) { c.lengthMax = v; }},
-        {u"step",
-         u"測定物: 長さ: 刻み",
-         TPanelField::Step,
-         [] { return namesOf(kStepChoices); },
-         {},
-         [](const TSheetSettings& s) { return s.step; },
-         [](TSettingsChange& c, int row) { c.step = row; }},
-        {u"start", u"測定物: 始点", TPanelField::Start, nullptr, kStartLimits,
-         [](const TSheetSettings& s) { return s.start; },
-         [](TSettingsChange& c, int v) { c.start = v; }},
-        {u"spread", u"測定物: 始点の ± の幅", TPanelField::Spread, nullptr, kSpreadLimits,
-         [](const TSheetSettings& s) { return s.spread; },
-         [](TSettingsChange& c, int v) { c.spread = v; }},
-        {u"bar",
-         u"測定物: 色",
-         TPanelField::BarColor,
-         [] { return namesOf(kBarColorChoices); },
-         {},
-         [](const TSheetSettings& s) { return s.barColor; },
-         [](TSettingsChange& c, int row) { c.barColor = row; }},
-        {u"unit",
-         u"解答欄の単位",
-         TPanelField::Unit,
-         [] { return namesOf(kUnitChoices); },
-         {},
-         [](const TSheetSettings& s) { return s.unit; },
-         [](TSettingsChange& c, int row) { c.unit = row; }},
-    };
-    return table;
-}
-
-const Field* fieldNamed(const QString& key) {
-    for (const Field& f : fields())
-        if (key.compare(f.key, Qt::CaseInsensitive) == 0) return &f;
-    return nullptr;
-}
-
 QString keyList() {
     QStringList keys;
-    for (const Field& f : fields()) keys << f.key.toString();
+    for (const TSettingRow& row : SettingTable()) keys << row.key.toString();
     return keys.join(QStringLiteral(", "));
 }
 
-QString valueList(const ChoiceNames& names) {
+QString wordList(const TSettingRow& row) {
     QStringList keys;
-    for (const ChoiceName& n : names) keys << n.key;
+    for (const TSettingWord& word : row.words) keys << word.key;
     return keys.join(QStringLiteral(", "));
 }
 
-QString numberRule(const Field& f) {
+QString numberRule(const TSettingRow& row) {
     return QStringLiteral("%1 には %2 から %3 までの整数（mm）を書きます。")
-        .arg(f.key)
-        .arg(f.limits.min)
-        .arg(f.limits.max);
+        .arg(row.key)
+        .arg(row.limits.min)
+        .arg(row.limits.max);
 }
 
 TSettingsError errorAt(const TSettingsEntry& entry, const QString& message) {
@@ -159,68 +48,192 @@ std::optional<long long> wholeNumber(const QString& text, bool* tooLong) {
     return ok ? std::optional<long long>(value) : std::nullopt;
 }
 
-// The value of one entry put into change, or what is wrong with it.
-std::optional<TSettingsError> readValue(const Field& f, const TSettingsEntry& entry,
+// The value of one entry put into change, or what is wrong with it. A message quotes what was
+// written through ShownText, so that no control character or page of text reaches the teacher.
+std::optional<TSettingsError> readValue(const TSettingRow& row, const TSettingsEntry& entry,
                                         TSettingsChange& change) {
+    const bool isNumber = row.field == TSettingField::Number;
     if (entry.value.isEmpty())
-        return errorAt(entry, f.choices
-                                  ? QStringLiteral("値が書かれていません。使える値は %1 です。")
-                                        .arg(valueList(f.choices()))
-                                  : QStringLiteral("値が書かれていません。") + numberRule(f));
-    if (f.choices) {
-        const ChoiceNames names = f.choices();
-        for (std::size_t row = 0; row < names.size(); ++row) {
-            if (entry.value.compare(names[row].key, Qt::CaseInsensitive) == 0) {
-                f.set(change, int(row));
+        return errorAt(
+            entry,
+            isNumber
+                ? QStringLiteral("値が書かれていません。") + numberRule(row)
+                : QStringLiteral("値が書かれていません。使える値は %1 です。").arg(wordList(row)));
+    const QString written = FoldTypedText(entry.value);
+    const QString shown = ShownText(entry.value);
+    if (!isNumber) {
+        for (const TSettingWord& word : row.words) {
+            if (written == word.key) {
+                SetChangeValue(change, row.id, word.value);
                 return std::nullopt;
             }
         }
         return errorAt(entry,
                        QStringLiteral("「%1」は %2 の値として使えません。使える値は %3 です。")
-                           .arg(entry.value, f.key.toString(), valueList(names)));
+                           .arg(shown, row.key.toString(), wordList(row)));
     }
     bool tooLong = false;
-    const std::optional<long long> number = wholeNumber(entry.value, &tooLong);
+    const std::optional<long long> number = wholeNumber(written, &tooLong);
     if (!number && !tooLong)
-        return errorAt(
-            entry, QStringLiteral("「%1」は整数ではありません。").arg(entry.value) + numberRule(f));
-    if (!number || !f.limits.contains(*number))
         return errorAt(entry,
-                       QStringLiteral("%1 は範囲の外です。").arg(entry.value) + numberRule(f));
-    f.set(change, int(*number));
+                       QStringLiteral("「%1」は整数ではありません。").arg(shown) + numberRule(row));
+    if (!number || !row.limits.contains(*number))
+        return errorAt(entry, QStringLiteral("%1 は範囲の外です。").arg(shown) + numberRule(row));
+    SetChangeValue(change, row.id, int(*number));
     return std::nullopt;
 }
 
 std::optional<TSettingsError> readVersion(const TSettingsEntry& entry) {
     bool tooLong = false;
-    const std::optional<long long> version = wholeNumber(entry.value, &tooLong);
+    const std::optional<long long> version = wholeNumber(FoldTypedText(entry.value), &tooLong);
     if (!version)
         return errorAt(entry,
                        QStringLiteral("「%1」は版の番号ではありません。この版の設定ファイルは "
                                       "version = %2 です。")
-                           .arg(entry.value)
+                           .arg(ShownText(entry.value))
                            .arg(kSettingsFileVersion));
     if (*version != kSettingsFileVersion)
         return errorAt(entry, QStringLiteral("版 %1 の設定ファイルは、このプログラムでは読めません"
                                              "（読めるのは版 %2 です）。")
-                                  .arg(entry.value)
+                                  .arg(ShownText(entry.value))
                                   .arg(kSettingsFileVersion));
     return std::nullopt;
 }
 
-QString choiceText(const Field& f) {
+QString wordText(const TSettingRow& row) {
     QStringList values;
-    for (const ChoiceName& n : f.choices()) {
-        const QString caption = n.caption.trimmed();
-        values << (caption == n.key ? n.key : QStringLiteral("%1（%2）").arg(n.key, caption));
+    for (const TSettingWord& word : row.words) {
+        const QString caption = word.caption.trimmed();
+        values << (caption == word.key ? word.key
+                                       : QStringLiteral("%1（%2）").arg(word.key, caption));
     }
     return values.join(QStringLiteral(", "));
 }
 
-// Full-width letters, digits, signs and spaces, as a Japanese input method types them, read as
-// their plain forms ("ｙｅｓ", "１０", "＝"); then the spaces around are dropped.
-QString readable(const QString& text) {
-    return text.normalized(QString::NormalizationForm_KC).trimmed();
+// The rows of a stage, in their order of application.
+std::vector<const TSettingRow*> rowsOf(TApplyStage stage) {
+    std::vector<const TSettingRow*> rows;
+    for (const TSettingRow& row : SettingTable())
+        if (row.stage == stage) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(),
+              [](const TSettingRow* a, const TSettingRow* b) { return a->place < b->place; });
+    return rows;
+}
+
+QString keysOf(TApplyStage stage) {
+    QStringList keys;
+    for (const TSettingRow* row : rowsOf(stage)) keys << row->key.toString();
+    return keys.join(QStringLiteral(", "));
+}
+
+bool givesAny(const TSettingsChange& change, TApplyStage stage) {
+    for (const TSettingRow* row : rowsOf(stage))
+        if (ChangeValue(change, row->id)) return true;
+    return false;
+}
+
+QString keyOf(TSettingId id) {
+    return SettingRow(id).key.toString();
+}
+
+// Columns a line of the file's header takes in a terminal or an editor: two for a wide
+// character (kana, kanji, full-width signs), one for the others.
+int columnsOf(const QString& text) {
+    int columns = 0;
+    for (const uint c : text.toUcs4()) columns += c >= 0x1100 ? 2 : 1;
+    return columns;
+}
+
+// Two phrases are joined by a space, as Japanese text sets English words apart, except between
+// two Japanese phrases and next to Japanese punctuation.
+bool spaceBetween(const QString& before, const QString& after) {
+    const auto wide = [](QChar c) { return c.unicode() >= 0x1100; };
+    const auto punctuation = [](QChar c) { return QStringView(u"、。（）「」").contains(c); };
+    const QChar last = before.back();
+    const QChar first = after.front();
+    if (punctuation(last) || punctuation(first)) return false;
+    return !(wide(last) && wide(first));
+}
+
+// Phrases joined into lines of the header ("#   " and head, then "#   " and as many spaces as
+// head is long), each at most kHeaderColumns wide where its phrases allow.
+constexpr int kHeaderColumns = 92;
+QStringList wrapped(const QString& head, const QStringList& phrases) {
+    const QString indent = QStringLiteral("#   ") + QString(head.size(), u' ');
+    QStringList lines;
+    QString line = QStringLiteral("#   ") + head + phrases.front();
+    for (qsizetype i = 1; i < phrases.size(); ++i) {
+        const QString& phrase = phrases[i];
+        const QString space =
+            spaceBetween(phrases[i - 1], phrase) ? QStringLiteral(" ") : QString();
+        if (columnsOf(line + space + phrase) > kHeaderColumns) {
+            lines << line;
+            line = indent + phrase;
+        } else {
+            line += space + phrase;
+        }
+    }
+    return lines << line;
+}
+
+// How a file is applied, for the file's header: the stages of the setting table, with the keys
+// of their settings, and what each does.
+QStringList applyingText() {
+    using Id = TSettingId;
+    const QString scaleMin = keyOf(Id::ScaleMin);
+    const QString scaleMax = keyOf(Id::ScaleMax);
+    const QString lengthMin = keyOf(Id::LengthMin);
+    const QString lengthMax = keyOf(Id::LengthMax);
+    const QString step = keyOf(Id::Step);
+    const QString start = keyOf(Id::Start);
+    const QString spread = keyOf(Id::Spread);
+    QStringList numbers;  // in the table's order
+    QStringList rangeKeys;
+    for (const TSettingRow& row : SettingTable()) {
+        if (row.field != TSettingField::Number) continue;
+        numbers << row.key.toString();
+        if (row.stage == TApplyStage::Ranges) rangeKeys << row.key.toString();
+    }
+    QStringList lines;
+    lines << wrapped(
+        QStringLiteral("1. "),
+        {keysOf(TApplyStage::Look),
+         QStringLiteral("（両端の余白は %1 のとおりになります）").arg(keyOf(Id::Margins))});
+    lines << wrapped(QStringLiteral("2. "), {keysOf(TApplyStage::Colours)});
+    lines << wrapped(
+        QStringLiteral("3. "),
+        {QStringLiteral("%1 か範囲（%2）があるとき:")
+             .arg(step, rangeKeys.join(QStringLiteral(", "))),
+         step + u';',
+         QStringLiteral("%1 と %2 をいったん %3 に;")
+             .arg(scaleMax, lengthMax)
+             .arg(kScaleMaxLimits.max),
+         QStringLiteral("%1 をいったん %2 に;").arg(scaleMin).arg(kScaleMinLimits.min),
+         lengthMin + u';', QStringLiteral("%1 をいったん %2 に;").arg(scaleMax, lengthMax),
+         scaleMax + u';', scaleMin});
+    lines << wrapped(QStringLiteral("4. "),
+                     {QStringLiteral("%1 か %2 があるとき:").arg(start, spread),
+                      QStringLiteral("%1 をいったん %1 と %2 の大きいほうに;").arg(start, spread),
+                      spread + u';', start});
+    lines << wrapped(
+        QStringLiteral("5. "),
+        {QStringLiteral("数（%1）が").arg(numbers.join(QStringLiteral(", "))),
+         QStringLiteral("一つでも書かれていないときは、"),
+         QStringLiteral("画面と同じ直しをもう一度:"),
+         QStringLiteral("%1, %2 か %3 があれば、").arg(step, lengthMin, lengthMax),
+         QStringLiteral("%1 をいったん %2 にしてから").arg(lengthMin).arg(kLengthMinLimits.min),
+         QStringLiteral("%1, %2 の順に入れ直し").arg(lengthMax, lengthMin),
+         QStringLiteral("（%1 はその間 %2）、").arg(scaleMin).arg(kScaleMinLimits.min),
+         QStringLiteral("%1 は %2 でなければ").arg(lengthMin).arg(kLengthMinLimits.min),
+         QStringLiteral("%1 より刻み一つ以上短くなります;").arg(lengthMax),
+         QStringLiteral("%1 があれば入れ直し、").arg(spread),
+         QStringLiteral("%1 は %2 より大きくなりません。").arg(spread, start)});
+    lines << QStringLiteral("#")
+          << QStringLiteral(
+                 "# 数がすべて書かれたファイル（「設定を保存…」で作ったもの）は、"
+                 "保存したときのパネルに")
+          << QStringLiteral("# そのまま戻ります。");
+    return lines;
 }
 
 }  // namespace
@@ -230,44 +243,28 @@ bool TSettingsChange::isEmpty() const {
 }
 
 void TSettingsChange::mergeFrom(const TSettingsChange& later) {
-    const auto take = [](auto& mine, const auto& theirs) {
-        if (theirs) mine = theirs;
-    };
-    take(margins, later.margins);
-    take(lines, later.lines);
-    take(figures, later.figures);
-    take(board, later.board);
-    take(step, later.step);
-    take(barColor, later.barColor);
-    take(unit, later.unit);
-    take(scaleMin, later.scaleMin);
-    take(scaleMax, later.scaleMax);
-    take(lengthMin, later.lengthMin);
-    take(lengthMax, later.lengthMax);
-    take(start, later.start);
-    take(spread, later.spread);
+    for (const TSettingRow& row : SettingTable())
+        if (const std::optional<int> value = ChangeValue(later, row.id))
+            SetChangeValue(*this, row.id, value);
 }
 
 TSheetSettings TSettingsChange::appliedTo(TSheetSettings s) const {
-    s.margins = margins.value_or(s.margins);
-    s.lines = lines.value_or(s.lines);
-    s.figures = figures.value_or(s.figures);
-    s.board = board.value_or(s.board);
-    s.step = step.value_or(s.step);
-    s.barColor = barColor.value_or(s.barColor);
-    s.unit = unit.value_or(s.unit);
-    s.scaleMin = scaleMin.value_or(s.scaleMin);
-    s.scaleMax = scaleMax.value_or(s.scaleMax);
-    s.lengthMin = lengthMin.value_or(s.lengthMin);
-    s.lengthMax = lengthMax.value_or(s.lengthMax);
-    s.start = start.value_or(s.start);
-    s.spread = spread.value_or(s.spread);
+    for (const TSettingRow& row : SettingTable())
+        if (const std::optional<int> value = ChangeValue(*this, row.id))
+            SetSettingValue(s, row.id, *value);
     return s;
+}
+
+bool TSettingsChange::givesEveryNumber() const {
+    for (const TSettingRow& row : SettingTable())
+        if (row.field == TSettingField::Number && !ChangeValue(*this, row.id)) return false;
+    return true;
 }
 
 TSettingsChange ChangeOf(const TSheetSettings& s) {
     TSettingsChange change;
-    for (const Field& f : fields()) f.set(change, f.get(s));
+    for (const TSettingRow& row : SettingTable())
+        SetChangeValue(change, row.id, SettingValue(s, row.id));
     return change;
 }
 
@@ -279,7 +276,8 @@ TSettingsEntries ReadSettingsEntries(const QByteArray& bytes) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int lineNumber = int(i) + 1;
         QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        const QString line = readable(QString(utf8.decode(lines[i])));
+        // Full-width signs read as plain ones, so "＝", "＃" and "［" work as "=", "#" and "[".
+        const QString line = PlainTypedText(QString(utf8.decode(lines[i])));
         if (utf8.hasError()) {
             result.error = TSettingsError{
                 lineNumber, QString(),
@@ -289,13 +287,12 @@ TSettingsEntries ReadSettingsEntries(const QByteArray& bytes) {
         }
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';')) continue;
         if (line.startsWith(u'[')) {
-            if (line.endsWith(u']') &&
-                line.mid(1, line.size() - 2).trimmed().compare(kSection, Qt::CaseInsensitive) == 0)
+            if (line.endsWith(u']') && FoldTypedText(line.mid(1, line.size() - 2)) == kSection)
                 continue;
             result.error = TSettingsError{
                 lineNumber, QString(),
                 QStringLiteral("「%1」という区切りは使えません。使えるのは [%2] だけです。")
-                    .arg(line, kSection)};
+                    .arg(ShownText(line), kSection)};
             return result;
         }
         const qsizetype equals = line.indexOf(u'=');
@@ -318,25 +315,25 @@ TSettingsEntries ReadSettingsEntries(const QByteArray& bytes) {
 
 TSettingsParse ChangeFromEntries(const std::vector<TSettingsEntry>& entries) {
     TSettingsParse result;
-    std::map<QString, int> firstLine;  // lower-case key: the line it was first given on
+    std::map<QString, int> firstLine;  // folded key: the line it was first given on
     for (const TSettingsEntry& entry : entries) {
-        const QString lower = entry.key.toLower();
-        const Field* field = fieldNamed(entry.key);
-        if (!field && lower != kVersionKey) {
+        const QString folded = FoldTypedText(entry.key);
+        const TSettingRow* row = SettingNamed(folded);
+        if (!row && folded != kVersionKey) {
             result.error = errorAt(
                 entry, QStringLiteral("「%1」という設定はありません。使える設定は %2 です。")
-                           .arg(entry.key, keyList()));
+                           .arg(ShownText(entry.key), keyList()));
             return result;
         }
-        if (const auto seen = firstLine.find(lower); seen != firstLine.end()) {
+        if (const auto seen = firstLine.find(folded); seen != firstLine.end()) {
             result.error =
                 errorAt(entry, QStringLiteral("%1 は%2行目にも書かれています。一つにしてください。")
-                                   .arg(entry.key)
+                                   .arg(ShownText(entry.key))
                                    .arg(seen->second));
             return result;
         }
-        firstLine.emplace(lower, entry.line);
-        result.error = field ? readValue(*field, entry, result.change) : readVersion(entry);
+        firstLine.emplace(folded, entry.line);
+        result.error = row ? readValue(*row, entry, result.change) : readVersion(entry);
         if (result.error) return result;
     }
     return result;
@@ -355,14 +352,14 @@ TSettingsParse ParseSettingsFile(const QByteArray& bytes) {
 }
 
 TSettingsParse ParseSettingAssignment(const QString& written) {
-    const QString assignment = readable(written);
+    const QString assignment = PlainTypedText(written);
     const qsizetype equals = assignment.indexOf(u'=');
     const QString key = assignment.left(equals).trimmed();
     if (equals < 0 || key.isEmpty())
         return {{},
                 TSettingsError{0, QString(),
                                QStringLiteral("「名前=値」の形で書きます（例: step=10）。")}};
-    if (key.compare(kVersionKey, Qt::CaseInsensitive) == 0)
+    if (FoldTypedText(key) == kVersionKey)
         return {
             {},
             TSettingsError{0, key, QStringLiteral("version は設定ファイルの中だけに書きます。")}};
@@ -383,12 +380,13 @@ QString SettingsFileText(const TSheetSettings& s) {
         QStringLiteral("#"),
         QStringLiteral("# 設定と、書ける値（長さはすべて mm の整数）:"),
     };
-    for (const Field& f : fields()) {
+    for (const TSettingRow& row : SettingTable()) {
         const QString values =
-            f.choices ? choiceText(f)
-                      : QStringLiteral("%1 から %2 まで").arg(f.limits.min).arg(f.limits.max);
+            row.field == TSettingField::Number
+                ? QStringLiteral("%1 から %2 まで").arg(row.limits.min).arg(row.limits.max)
+                : wordText(row);
         lines << QStringLiteral("#   %1 %2: %3")
-                     .arg(f.key.toString().leftJustified(11), f.label, values);
+                     .arg(row.key.toString().leftJustified(11), row.label, values);
     }
     lines << QStringLiteral("#")
           << QStringLiteral(
@@ -397,34 +395,18 @@ QString SettingsFileText(const TSheetSettings& s) {
           << QStringLiteral(
                  "# そのため、食い違う値は画面と同じように直ります（たとえば "
                  "length-max が scale-max")
-          << QStringLiteral("# より大きければ scale-max になります）。")
-          << QStringLiteral(
-                 "#   1. lines, figures, margins（両端の余白は margins のとおりになります）")
-          << QStringLiteral("#   2. board, bar, unit")
-          << QStringLiteral(
-                 "#   3. step か範囲があるとき: step; scale-max と length-max をいったん "
-                 "%1 に;")
-                 .arg(kScaleMaxLimits.max)
-          << QStringLiteral(
-                 "#      scale-min をいったん 0 に; length-min; scale-max をいったん "
-                 "length-max に;")
-          << QStringLiteral("#      scale-max; scale-min")
-          << QStringLiteral(
-                 "#   4. start か spread があるとき: start をいったん start と spread の"
-                 "大きいほうに;")
-          << QStringLiteral("#      spread; start") << QString()
-          << QStringLiteral("[%1]").arg(kSection)
+          << QStringLiteral("# より大きければ scale-max になります）。");
+    lines << applyingText();
+    lines << QString() << QStringLiteral("[%1]").arg(kSection)
           << QStringLiteral("%1 = %2").arg(kVersionKey).arg(kSettingsFileVersion);
-    for (const Field& f : fields()) {
-        const int value = f.get(s);
-        if (f.choices) {
-            const ChoiceNames names = f.choices();
-            // A choice with no row chosen is left out: reading the file keeps what is there.
-            if (value < 0 || std::size_t(value) >= names.size()) continue;
-            lines << QStringLiteral("%1 = %2").arg(f.key.toString(), names[value].key);
-        } else {
-            lines << QStringLiteral("%1 = %2").arg(f.key).arg(value);
+    for (const TSettingRow& row : SettingTable()) {
+        const int value = SettingValue(s, row.id);
+        if (row.field == TSettingField::Number) {
+            lines << QStringLiteral("%1 = %2").arg(row.key).arg(value);
+        } else if (const TSettingWord* word = WordOf(row, value)) {
+            lines << QStringLiteral("%1 = %2").arg(row.key.toString(), word->key);
         }
+        // A choice with no row chosen is left out: reading the file keeps what is there.
     }
     return lines.join(u'\n') + u'\n';
 }
@@ -436,39 +418,79 @@ QString SettingsErrorText(const QString& source, const TSettingsError& error) {
     return QStringLiteral("%1の%2行目（%3）: %4")
         .arg(source)
         .arg(error.line)
-        .arg(error.key, error.message);
+        .arg(ShownText(error.key), error.message);
 }
 
 std::vector<TPanelWrite> PanelWrites(const TSheetSettings& current, const TSettingsChange& change) {
+    using Id = TSettingId;
     const TSheetSettings target = change.appliedTo(current);
     std::vector<TPanelWrite> writes;
-    const auto write = [&writes](TPanelField field, int value) {
-        writes.push_back({field, value});
-    };
-    if (change.lines) write(TPanelField::Lines, target.lines);
-    if (change.figures) write(TPanelField::Figures, target.figures);
-    if (change.margins) {
-        // Clicked twice when it shows the value already, so that its handler sets the ends.
-        if (current.margins == target.margins) write(TPanelField::Margins, !target.margins);
-        write(TPanelField::Margins, target.margins);
+    const auto write = [&writes](Id field, int value) { writes.push_back({field, value}); };
+    // Stages 1 and 2: each setting given, one click each.
+    for (const TApplyStage stage : {TApplyStage::Look, TApplyStage::Colours}) {
+        for (const TSettingRow* row : rowsOf(stage)) {
+            if (!ChangeValue(change, row->id)) continue;
+            const int value = SettingValue(target, row->id);
+            // A box is clicked twice when it shows the value already, so that its handler runs.
+            if (row->field == TSettingField::CheckBox && SettingValue(current, row->id) == value)
+                write(row->id, value != 0 ? 0 : 1);
+            write(row->id, value);
+        }
     }
-    if (change.board) write(TPanelField::Board, target.board);
-    if (change.barColor) write(TPanelField::BarColor, target.barColor);
-    if (change.unit) write(TPanelField::Unit, target.unit);
-    if (change.step || change.scaleMin || change.scaleMax || change.lengthMin || change.lengthMax) {
-        write(TPanelField::Step, target.step);
-        write(TPanelField::ScaleMax, kScaleMaxLimits.max);
-        write(TPanelField::LengthMax, kScaleMaxLimits.max);
-        write(TPanelField::ScaleMin, kScaleMinLimits.min);
-        write(TPanelField::LengthMin, target.lengthMin);
-        write(TPanelField::ScaleMax, target.lengthMax);
-        write(TPanelField::ScaleMax, target.scaleMax);
-        write(TPanelField::ScaleMin, target.scaleMin);
+    if (givesAny(change, TApplyStage::Ranges)) {
+        write(Id::Step, target.step);
+        write(Id::ScaleMax, kScaleMaxLimits.max);
+        write(Id::LengthMax, kScaleMaxLimits.max);
+        write(Id::ScaleMin, kScaleMinLimits.min);
+        write(Id::LengthMin, target.lengthMin);
+        write(Id::ScaleMax, target.lengthMax);
+        write(Id::ScaleMax, target.scaleMax);
+        write(Id::ScaleMin, target.scaleMin);
     }
-    if (change.start || change.spread) {
-        write(TPanelField::Start, std::max(target.start, target.spread));
-        write(TPanelField::Spread, target.spread);
-        write(TPanelField::Start, target.start);
+    if (givesAny(change, TApplyStage::StartPoint)) {
+        write(Id::Start, std::max(target.start, target.spread));
+        write(Id::Spread, target.spread);
+        write(Id::Start, target.start);
     }
+    return writes;
+}
+
+std::vector<TPanelWrite> CorrectingWrites(const TSheetSettings& current,
+                                          const TSettingsChange& change) {
+    using Id = TSettingId;
+    std::vector<TPanelWrite> writes;
+    if (change.givesEveryNumber()) return writes;
+    const TSheetSettings target = change.appliedTo(current);
+    const auto write = [&writes](Id field, int value) { writes.push_back({field, value}); };
+    // The lengths. A write runs a field's correction only when it changes the field, so each
+    // field is moved away and back. The longest first, with the shortest out of its way at 0, so
+    // that the shortest gives way where the two are closer than a step; the scale's minimum at 0
+    // meanwhile, so that it does not lift the shortest bar (stage 3 leaves a shortest bar below
+    // it where the file puts one).
+    const bool longest = change.lengthMax || change.step;
+    const bool shortest =
+        (change.lengthMin || change.step) && target.lengthMin > kLengthMinLimits.min;
+    const bool moveScaleMin = shortest && target.scaleMin != kScaleMinLimits.min;
+    if (moveScaleMin) write(Id::ScaleMin, kScaleMinLimits.min);
+    if (shortest) write(Id::LengthMin, kLengthMinLimits.min);
+    if (longest) {
+        write(Id::LengthMax, kLengthMaxLimits.max);
+        write(Id::LengthMax, target.lengthMax);
+    }
+    if (shortest) write(Id::LengthMin, target.lengthMin);
+    if (moveScaleMin) write(Id::ScaleMin, target.scaleMin);
+    // The spread, no wider than the start.
+    if (change.spread && target.spread > kSpreadLimits.min) {
+        write(Id::Spread, kSpreadLimits.min);
+        write(Id::Spread, target.spread);
+    }
+    return writes;
+}
+
+std::vector<TPanelWrite> ApplyingWrites(const TSheetSettings& current,
+                                        const TSettingsChange& change) {
+    std::vector<TPanelWrite> writes = PanelWrites(current, change);
+    const std::vector<TPanelWrite> correcting = CorrectingWrites(current, change);
+    writes.insert(writes.end(), correcting.begin(), correcting.end());
     return writes;
 }

@@ -16,17 +16,19 @@
 //     figures = 1cm-continue
 //     ...
 //
-// One "key = value" line per setting, named in English after the panel: margins, lines,
-// figures, scale-min, scale-max, board, length-min, length-max, step, start, spread, bar, unit.
-// Choices take their row's key (choices.h); numbers are whole millimetres within the fields'
-// limits (field_limits.h). Keys and words may be written in any case and in full-width
-// characters, as a Japanese input method types them; blank lines, spaces around "=" and a UTF-8
+// One "key = value" line per setting of the setting table (model/setting_table.h), named in
+// English after the panel: margins, lines, figures, scale-min, scale-max, board, length-min,
+// length-max, step, start, spread, bar, unit. Choices take their row's key (choices.h); numbers
+// are whole millimetres within the fields' limits (field_limits.h). Keys and words are read as
+// all typed text is (FoldTypedText, model/user_text.h): in any case and in full-width
+// characters, as a Japanese input method types them. Blank lines, spaces around "=" and a UTF-8
 // byte order mark are allowed; the [oxtavel] section line and the version line may be left out.
 // A key that is missing keeps the panel's value. It is the INI format, so QSettings reads the
 // same keys and values.
 //
-// A file is applied through the panel's own controls, as clicks, in this fixed order, so that
-// every handler and correction runs and the panel ends where clicks could have taken it:
+// A file is applied through the panel's own controls, as clicks, in the stages of the setting
+// table (model/setting_table.h), so that every handler and correction runs and the panel ends
+// where clicks could have taken it:
 //   1. lines, figures, then margins. The box is clicked last, twice when it already shows the
 //      file's value, so the rulers' end margins follow margins even where the figure choice
 //      alone would have set them otherwise.
@@ -40,35 +42,41 @@
 //      above scale-max becomes scale-max). They also give the rulers the scale the fields show,
 //      whatever scale earlier clicks had left on them.
 //   4. When the file gives start or spread: start to the larger of the two, spread, start.
-// So a file that SaveSettingsFile wrote puts the panel back exactly as it was saved, whatever
-// the panel held before. A file with an error applies nothing.
+//   5. Unless the file gives every number: the corrections of the lengths and of the spread run
+//      once more on the values the file gives, as clicks on them would. A write runs a field's
+//      correction only when it changes the field, so each field is written away and back:
+//      with step or length-max, the longest bar to the scale's maximum and back; with step or
+//      length-min (above 0), the shortest bar to 0 before that and back after it, with the
+//      scale's minimum at 0 meanwhile (so a shortest bar below it stays, as in stage 3); with
+//      spread, the spread to 0 and back. So the shortest bar ends a step below the longest and
+//      the spread no wider than the start, as clicks leave them: without this stage
+//      "length-min = 199" beside a longest bar of 200 with a 2 mm step kept 199, where a click
+//      ends at 197, because stage 3 writes the shortest bar while the longest is at its limit.
+// A file that gives every number (as SaveSettingsFile writes them) is a panel as it was saved:
+// stages 1 to 4 put it back exactly, whatever the panel held before, even where the saved
+// panel's lengths or spread lie closer than its own corrections allow (a teacher reaches such a
+// panel by moving the scale's minimum or the start after the lengths or the spread). A file
+// with an error applies nothing.
 
 inline constexpr int kSettingsFileVersion = 1;
 // A settings file is a few hundred bytes; anything much larger was chosen by mistake.
 inline constexpr qint64 kMaxSettingsFileBytes = 64 * 1024;
 
 // A change to the panel: the settings a file gives. Each one is the chosen row of its choice
-// table (choices.h), the box's state or a number in millimetres.
+// table (choices.h), the box's state or a number in millimetres; one member per setting of
+// model/setting_table.h.
 struct TSettingsChange {
-    std::optional<bool> margins;
-    std::optional<int> lines;
-    std::optional<int> figures;
-    std::optional<int> board;
-    std::optional<int> step;
-    std::optional<int> barColor;
-    std::optional<int> unit;
-    std::optional<int> scaleMin;
-    std::optional<int> scaleMax;
-    std::optional<int> lengthMin;
-    std::optional<int> lengthMax;
-    std::optional<int> start;
-    std::optional<int> spread;
+#define OXTAVEL_CHANGE_MEMBER(Id, member, Type, initial, piece) std::optional<Type> member;
+    OXTAVEL_SETTINGS(OXTAVEL_CHANGE_MEMBER)
+#undef OXTAVEL_CHANGE_MEMBER
 
     bool isEmpty() const;
     // The settings of later replace these; the others stay.
     void mergeFrom(const TSettingsChange& later);
     // The settings s with this change's settings in place of theirs.
     TSheetSettings appliedTo(TSheetSettings s) const;
+    // Whether it gives every number of the panel, as a saved file does (see above).
+    bool givesEveryNumber() const;
     bool operator==(const TSettingsChange&) const = default;
 };
 
@@ -122,28 +130,21 @@ QString SettingsFileText(const TSheetSettings& s);
 // The error as one line for the teacher, after what was read (e.g. 設定ファイル「…」).
 QString SettingsErrorText(const QString& source, const TSettingsError& error);
 
-// The controls a file is applied through, and one write to one of them: the row index of a
-// radio group, 1 or 0 for the box, a number for a spin edit.
-enum class TPanelField {
-    Lines,
-    Figures,
-    Margins,
-    Board,
-    BarColor,
-    Unit,
-    Step,
-    ScaleMax,
-    ScaleMin,
-    LengthMin,
-    LengthMax,
-    Start,
-    Spread,
-};
+// The controls a file is applied through, named after their settings, and one write to one of
+// them: the row index of a radio group, 1 or 0 for the box, a number for a spin edit.
+using TPanelField = TSettingId;
 struct TPanelWrite {
     TPanelField field;
     int value;
     bool operator==(const TPanelWrite&) const = default;
 };
 
-// The writes, in order, that apply change to a panel that holds current (see the order above).
+// The writes, in order, of stages 1 to 4 that apply change to a panel that holds current (see
+// the order above).
 std::vector<TPanelWrite> PanelWrites(const TSheetSettings& current, const TSettingsChange& change);
+// The writes of stage 5, after those.
+std::vector<TPanelWrite> CorrectingWrites(const TSheetSettings& current,
+                                          const TSettingsChange& change);
+// All of them: what applying change to a panel that holds current writes, in order.
+std::vector<TPanelWrite> ApplyingWrites(const TSheetSettings& current,
+                                        const TSettingsChange& change);

@@ -4,45 +4,21 @@
 
 #include "model/settings.h"
 
-// The thirteen pieces of the settings line at the foot of the sheet, in the order they
-// are joined. Each piece carries its own trailing separator where it has one.
+// The settings line at the foot of the sheet: one piece per setting (model/setting_table.h),
+// joined in the table's order. Each piece carries its own trailing separator where it has one.
 struct TSettingsSummary {
-    QString MarginText;
-    QString LineText;
-    QString FigureText;
-    QString ScaleMinText;
-    QString ScaleMaxText;
-    QString BoardText;
-    QString BarMinText;
-    QString BarMaxText;
-    QString StepText;
-    QString StartText;
-    QString SpreadText;
-    QString BarColorText;
-    QString UnitText;
+#define OXTAVEL_SETTING_PIECE(Id, member, Type, initial, piece) QString piece;
+    OXTAVEL_SETTINGS(OXTAVEL_SETTING_PIECE)
+#undef OXTAVEL_SETTING_PIECE
 
-    QString Joined() const {
-        return MarginText + LineText + FigureText + ScaleMinText + ScaleMaxText + BoardText +
-               BarMinText + BarMaxText + StepText + StartText + SpreadText + BarColorText +
-               UnitText;
-    }
+    QString Joined() const;
 };
 
-// Each piece as the settings give it. A choice with no row chosen gives an empty piece, except
-// the board, whose every row but the first reads as white.
-QString MarginPiece(const TSheetSettings& s);
-QString LinePiece(const TSheetSettings& s);
-QString FigurePiece(const TSheetSettings& s);
-QString ScaleMinPiece(const TSheetSettings& s);
-QString ScaleMaxPiece(const TSheetSettings& s);
-QString BoardPiece(const TSheetSettings& s);
-QString BarMinPiece(const TSheetSettings& s);
-QString BarMaxPiece(const TSheetSettings& s);
-QString StepPiece(const TSheetSettings& s);
-QString StartPiece(const TSheetSettings& s);
-QString SpreadPiece(const TSheetSettings& s);
-QString BarColorPiece(const TSheetSettings& s);
-QString UnitPiece(const TSheetSettings& s);
+// The piece of one setting as the settings give it. A choice with no row chosen gives an empty
+// piece, except the board, whose every row but the first reads as white.
+QString PieceOf(TSettingId id, const TSheetSettings& s);
+// Puts that piece into summary, as the setting's handler does.
+void UpdatePiece(TSettingsSummary& summary, TSettingId id, const TSheetSettings& s);
 
-// All thirteen pieces.
+// Every piece.
 TSettingsSummary SummaryOf(const TSheetSettings& s);

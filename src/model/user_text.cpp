@@ -2,8 +2,12 @@
 
 #include <QList>
 
+QString PlainTypedText(const QString& text) {
+    return text.normalized(QString::NormalizationForm_KC).trimmed();
+}
+
 QString FoldTypedText(const QString& text) {
-    return text.normalized(QString::NormalizationForm_KC).trimmed().toLower();
+    return PlainTypedText(text).toLower();
 }
 
 namespace {

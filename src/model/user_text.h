@@ -5,9 +5,11 @@
 // Text that comes from outside the program (a settings file, the command line, a scan) is read
 // by one rule and shown by one rule.
 
-// How typed text is read: full-width letters, digits, signs and spaces, as a Japanese input
-// method types them, become their plain forms ("ｅａｃｈ" → "each", "５" → "5"), the spaces
-// around are dropped, and letters are read in lower case.
+// Typed text in its plain form: full-width letters, digits, signs and spaces, as a Japanese input
+// method types them, become their plain forms ("ｅａｃｈ" → "each", "５" → "5", "＝" → "=") and
+// the spaces around are dropped; the case stays, for a message that quotes what was typed.
+QString PlainTypedText(const QString& text);
+// How typed text is read: its plain form, with letters in lower case ("Ｅａｃｈ" → "each").
 QString FoldTypedText(const QString& text);
 
 // Text from outside as it may stand in a message: control characters (a NUL, an escape, a

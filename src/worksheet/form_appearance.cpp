@@ -51,7 +51,7 @@ void TFormOxtavel::applyEndsAndMargins(bool withMargins, bool figuresFirst) {
 
 void TFormOxtavel::CheckBoxMarginHorizontalClick(QObject* sender) {
     applyEndsAndMargins(CheckBoxMarginHorizontal->Checked(), true);
-    m_summary.MarginText = MarginPiece(CurrentSettings());
+    UpdatePiece(m_summary, TSettingId::Margins, CurrentSettings());
     ReDisplay(sender);
 }
 
@@ -59,7 +59,7 @@ void TFormOxtavel::RadioGroupBoardCharacterClick(QObject* sender) {
     const TFigureChoice* figures = ChoiceAt(kFigureChoices, RadioGroupBoardCharacter->ItemIndex());
     if (figures) {
         for (TMeasure* ruler : Rulers()) ruler->SetTypeCharacterCM(figures->mode);
-        m_summary.FigureText = FigurePiece(CurrentSettings());
+        UpdatePiece(m_summary, TSettingId::Figures, CurrentSettings());
     }
     // Signs and no figures use the whole width; figures need room at the ends.
     applyEndsAndMargins(!figures || figures->needsEndMargins, false);
@@ -69,7 +69,7 @@ void TFormOxtavel::RadioGroupBoardCharacterClick(QObject* sender) {
 void TFormOxtavel::RadioGroupLineClick(QObject* sender) {
     if (const TLineChoice* line = ChoiceAt(kLineChoices, RadioGroupLine->ItemIndex())) {
         for (TMeasure* ruler : Rulers()) ruler->SetTypeScaleInterval(line->interval);
-        m_summary.LineText = LinePiece(CurrentSettings());
+        UpdatePiece(m_summary, TSettingId::Lines, CurrentSettings());
     }
     ReDisplay(sender);
 }
@@ -78,7 +78,7 @@ void TFormOxtavel::RadioGroupUnitClick(QObject* sender) {
     if (const TUnitChoice* unit = ChoiceAt(kUnitChoices, RadioGroupUnit->ItemIndex())) {
         for (TMeasure* ruler : Rulers()) ruler->SetTypeUnitKind(unit->kind);
         for (TSheetLabel* blank : AnswerLabels()) blank->SetCaption(unit->answerBlank.toString());
-        m_summary.UnitText = UnitPiece(CurrentSettings());
+        UpdatePiece(m_summary, TSettingId::Unit, CurrentSettings());
         Label001->SetCaption(unit->reading.toString());
         Label00->SetCaption(unit->title.toString());
     }
@@ -88,7 +88,7 @@ void TFormOxtavel::RadioGroupUnitClick(QObject* sender) {
 void TFormOxtavel::RadioGroupBarColorClick(QObject* sender) {
     if (const TBarColorChoice* bar = ChoiceAt(kBarColorChoices, RadioGroupBarColor->ItemIndex())) {
         for (TMeasure* ruler : Rulers()) ruler->SetBarColor(bar->color);
-        m_summary.BarColorText = BarColorPiece(CurrentSettings());
+        UpdatePiece(m_summary, TSettingId::BarColor, CurrentSettings());
     }
     ReDisplay(sender);
 }
@@ -98,6 +98,6 @@ void TFormOxtavel::RadioGroupBackGroundColorClick(QObject* sender) {
     const int index = RadioGroupBackGroundColor->ItemIndex();
     const TColor board = kBoardChoices[index == 0 ? 0 : 1].color;
     for (TMeasure* ruler : Rulers()) ruler->SetBoardColor(board);
-    m_summary.BoardText = BoardPiece(CurrentSettings());
+    UpdatePiece(m_summary, TSettingId::Board, CurrentSettings());
     ReDisplay(sender);
 }

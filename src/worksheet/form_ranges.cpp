@@ -31,7 +31,7 @@ void TFormOxtavel::RadioGroupDivisionRandomClick(QObject* sender) {
     if (SpinEditMMMin->Value() > m_divisionStep) SpinEditMMMin->SetValue(0);
     SpinEditMMMin->SetValue(roundDownToStep(SpinEditMMMin->Value(), m_divisionStep));
     SpinEditMMMax->SetValue(roundDownToStep(SpinEditMMMax->Value(), m_divisionStep));
-    m_summary.StepText = StepPiece(CurrentSettings());
+    UpdatePiece(m_summary, TSettingId::Step, CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }
@@ -42,7 +42,7 @@ void TFormOxtavel::SpinEditMeasureMaxChange(QObject* sender) {
     SpinEditMMMax->SetMaxValue(scaleMax);
     // The longest bar follows a lowered scale maximum, so no bar can end past the scale.
     if (SpinEditMMMax->Value() > scaleMax) SpinEditMMMax->SetValue(scaleMax);
-    m_summary.ScaleMaxText = ScaleMaxPiece(CurrentSettings());
+    UpdatePiece(m_summary, TSettingId::ScaleMax, CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }
@@ -50,7 +50,7 @@ void TFormOxtavel::SpinEditMeasureMaxChange(QObject* sender) {
 void TFormOxtavel::SpinEditMeasureMinChange(QObject* sender) {
     const int scaleMin = SpinEditMeasureMin->Value();
     for (TMeasure* ruler : Rulers()) ruler->SetScaleMin(scaleMin);
-    m_summary.ScaleMinText = ScaleMinPiece(CurrentSettings());
+    UpdatePiece(m_summary, TSettingId::ScaleMin, CurrentSettings());
     ReDisplay(sender);
     // New problems, so that no bar keeps starting left of the new scale.
     Renew(sender);
@@ -71,7 +71,7 @@ void TFormOxtavel::SpinEditMMMinChange(QObject* sender) {
                          (SpinEditMMMax->Value() - scaleMin) / double(m_divisionStep) < 1;
     if ((SpinEditMMMax->Value() - value) / double(m_divisionStep) < 1 && !endless)
         SpinEditMMMin->SetValue(value - m_divisionStep);
-    m_summary.BarMinText = BarMinPiece(CurrentSettings());
+    UpdatePiece(m_summary, TSettingId::LengthMin, CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }
@@ -96,13 +96,13 @@ void TFormOxtavel::SpinEditMMMaxChange(QObject* sender) {
         (ceiling - SpinEditMMMin->Value()) / double(m_divisionStep) < 1 && !limitedToCeiling;
     if ((value - SpinEditMMMin->Value()) / double(m_divisionStep) < 1 && !endless)
         SpinEditMMMax->SetValue(value + m_divisionStep);
-    m_summary.BarMaxText = BarMaxPiece(CurrentSettings());
+    UpdatePiece(m_summary, TSettingId::LengthMax, CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }
 
 void TFormOxtavel::SpinEditStandardChange(QObject* sender) {
-    m_summary.StartText = StartPiece(CurrentSettings());
+    UpdatePiece(m_summary, TSettingId::Start, CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }
@@ -110,7 +110,7 @@ void TFormOxtavel::SpinEditStandardChange(QObject* sender) {
 void TFormOxtavel::SpinEditWidthChange(QObject* sender) {
     if (SpinEditWidth->Value() > SpinEditStandard->Value())
         SpinEditWidth->SetValue(SpinEditStandard->Value());
-    m_summary.SpreadText = SpreadPiece(CurrentSettings());
+    UpdatePiece(m_summary, TSettingId::Spread, CurrentSettings());
     ReDisplay(sender);
     Renew(sender);
 }

@@ -8,6 +8,7 @@
 #include "model/choices.h"
 #include "ruler/measure.h"
 #include "worksheet/form_oxtavel.h"
+#include "worksheet/settings_io.h"
 #include "worksheet/sheet_label.h"
 #include "worksheet/sheet_view.h"
 
@@ -60,19 +61,8 @@ void TFormOxtavel::writeAllSummaryPieces() {
 
 TSheetSettings TFormOxtavel::CurrentSettings() const {
     TSheetSettings s;
-    s.margins = CheckBoxMarginHorizontal->Checked();
-    s.lines = RadioGroupLine->ItemIndex();
-    s.figures = RadioGroupBoardCharacter->ItemIndex();
-    s.board = RadioGroupBackGroundColor->ItemIndex();
-    s.step = RadioGroupDivisionRandom->ItemIndex();
-    s.barColor = RadioGroupBarColor->ItemIndex();
-    s.unit = RadioGroupUnit->ItemIndex();
-    s.scaleMin = SpinEditMeasureMin->Value();
-    s.scaleMax = SpinEditMeasureMax->Value();
-    s.lengthMin = SpinEditMMMin->Value();
-    s.lengthMax = SpinEditMMMax->Value();
-    s.start = SpinEditStandard->Value();
-    s.spread = SpinEditWidth->Value();
+    for (const TSettingRow& row : SettingTable())
+        SetSettingValue(s, row.id, SettingControl(*this, row.id).Value());
     return s;
 }
 

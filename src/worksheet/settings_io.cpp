@@ -7,6 +7,7 @@
 #include "controls/check_box.h"
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
+#include "model/user_text.h"
 #include "worksheet/form_oxtavel.h"
 
 namespace {
@@ -15,51 +16,58 @@ QString readFailure(const QString& path, const QString& reason) {
     return QStringLiteral("%1を読めませんでした: %2").arg(SettingsFileSource(path), reason);
 }
 
-void write(TFormOxtavel& form, const TPanelWrite& w) {
-    switch (w.field) {
-        case TPanelField::Lines:
-            form.RadioGroupLine->SetItemIndex(w.value);
-            break;
-        case TPanelField::Figures:
-            form.RadioGroupBoardCharacter->SetItemIndex(w.value);
-            break;
-        case TPanelField::Margins:
-            form.CheckBoxMarginHorizontal->SetChecked(w.value != 0);
-            break;
-        case TPanelField::Board:
-            form.RadioGroupBackGroundColor->SetItemIndex(w.value);
-            break;
-        case TPanelField::BarColor:
-            form.RadioGroupBarColor->SetItemIndex(w.value);
-            break;
-        case TPanelField::Unit:
-            form.RadioGroupUnit->SetItemIndex(w.value);
-            break;
-        case TPanelField::Step:
-            form.RadioGroupDivisionRandom->SetItemIndex(w.value);
-            break;
-        case TPanelField::ScaleMax:
-            form.SpinEditMeasureMax->SetValue(w.value);
-            break;
-        case TPanelField::ScaleMin:
-            form.SpinEditMeasureMin->SetValue(w.value);
-            break;
-        case TPanelField::LengthMin:
-            form.SpinEditMMMin->SetValue(w.value);
-            break;
-        case TPanelField::LengthMax:
-            form.SpinEditMMMax->SetValue(w.value);
-            break;
-        case TPanelField::Start:
-            form.SpinEditStandard->SetValue(w.value);
-            break;
-        case TPanelField::Spread:
-            form.SpinEditWidth->SetValue(w.value);
-            break;
-    }
-}
+// A path stands whole in a message, so that the teacher finds the file; a path longer than any
+// the system accepts (characters) is cut all the same.
+constexpr int kShownPathChars = 4096;
 
 }  // namespace
+
+int TSettingControl::Value() const {
+    if (box) return box->Checked() ? 1 : 0;
+    if (group) return group->ItemIndex();
+    return edit->Value();
+}
+
+void TSettingControl::SetValue(int value) const {
+    if (box)
+        box->SetChecked(value != 0);
+    else if (group)
+        group->SetItemIndex(value);
+    else
+        edit->SetValue(value);
+}
+
+TSettingControl SettingControl(const TFormOxtavel& form, TSettingId id) {
+    switch (id) {
+        case TSettingId::Margins:
+            return {form.CheckBoxMarginHorizontal};
+        case TSettingId::Lines:
+            return {nullptr, form.RadioGroupLine};
+        case TSettingId::Figures:
+            return {nullptr, form.RadioGroupBoardCharacter};
+        case TSettingId::Board:
+            return {nullptr, form.RadioGroupBackGroundColor};
+        case TSettingId::Step:
+            return {nullptr, form.RadioGroupDivisionRandom};
+        case TSettingId::BarColor:
+            return {nullptr, form.RadioGroupBarColor};
+        case TSettingId::Unit:
+            return {nullptr, form.RadioGroupUnit};
+        case TSettingId::ScaleMin:
+            return {nullptr, nullptr, form.SpinEditMeasureMin};
+        case TSettingId::ScaleMax:
+            return {nullptr, nullptr, form.SpinEditMeasureMax};
+        case TSettingId::LengthMin:
+            return {nullptr, nullptr, form.SpinEditMMMin};
+        case TSettingId::LengthMax:
+            return {nullptr, nullptr, form.SpinEditMMMax};
+        case TSettingId::Start:
+            return {nullptr, nullptr, form.SpinEditStandard};
+        case TSettingId::Spread:
+            return {nullptr, nullptr, form.SpinEditWidth};
+    }
+    Q_UNREACHABLE();
+}
 
 QString SettingsFileFilter() {
     return QStringLiteral("Oxtavel の設定 (*.%1 *.ini);;すべてのファイル (*)").arg(kSettingsSuffix);
@@ -67,7 +75,8 @@ QString SettingsFileFilter() {
 
 QString SettingsFileSource(const QString& path) {
     return QStringLiteral("設定ファイル「%1」")
-        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        .arg(ShownText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                       kShownPathChars));
 }
 
 TSettingsFileRead ReadSettingsFile(const QString& path) {
@@ -95,7 +104,8 @@ TSettingsFileRead ReadSettingsFile(const QString& path) {
 void ApplySettingsChange(TFormOxtavel& form, const TSettingsChange& change) {
     for (TSpinEdit* edit : form.SpinEdits())
         if (edit->HasPendingText()) edit->Commit();
-    for (const TPanelWrite& w : PanelWrites(form.CurrentSettings(), change)) write(form, w);
+    for (const TPanelWrite& w : ApplyingWrites(form.CurrentSettings(), change))
+        SettingControl(form, w.field).SetValue(w.value);
 }
 
 QString ApplySettingsText(TFormOxtavel& form, const QByteArray& text, const QString& source) {

@@ -63,22 +63,30 @@ png_size() {
     echo "$(((bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]))x$(((bytes[4] << 24) | (bytes[5] << 16) | (bytes[6] << 8) | bytes[7]))"
 }
 
+# The flags (bit 3: a file name follows) and the time of a gzip file's header, as numbers.
+gzip_name_and_time() {
+    local bytes
+    read -r -a bytes < <(od -An -tu1 -j3 -N5 "$1")
+    echo "$((bytes[0] & 8)) $((bytes[1] | (bytes[2] << 8) | (bytes[3] << 16) | (bytes[4] << 24)))"
+}
+
 # check_installed_files ROOT: the files under ROOT (a prefix such as /usr) are exactly the
-# program, its desktop entry, metainfo, icons, manual page, licence and example settings, and each
-# is well formed.
+# program, its desktop entry, metainfo, icons, manual page, changelog, licence and example
+# settings, and each is well formed.
 check_installed_files() {
     local root=$1
     local expected actual
     expected=$(printf '%s\n' \
         bin/oxtavel \
         "share/applications/$app_id.desktop" \
+        share/doc/oxtavel/changelog.gz \
         share/doc/oxtavel/copyright \
         share/doc/oxtavel/examples/grade2-whole-centimetres.oxtavel \
         share/doc/oxtavel/examples/grade3-millimetres-moving-start.oxtavel \
         "share/icons/hicolor/256x256/apps/$app_id.png" \
         "share/icons/hicolor/48x48/apps/$app_id.png" \
         "share/icons/hicolor/scalable/apps/$app_id.svg" \
-        share/man/man1/oxtavel.1 \
+        share/man/man1/oxtavel.1.gz \
         "share/mime/packages/$app_id.xml" \
         "share/metainfo/$app_id.metainfo.xml" | sort)
     actual=$(cd "$root" && find . -type f -printf '%P\n' | sort)
@@ -112,11 +120,28 @@ check_installed_files() {
             fail "the ${size}x${size} icon is $(png_size "$png")"
     done
 
+    # The manual page and the changelog are compressed as Debian wants: gzip, without a name or a
+    # time in the header, so that every build gives the same bytes.
+    local file
+    for file in "$root/share/man/man1/oxtavel.1.gz" "$root/share/doc/oxtavel/changelog.gz"; do
+        expect_ok "gzip -t ${file#"$root"/}" gzip -t "$file"
+        [ "$(gzip_name_and_time "$file")" = "0 0" ] && pass ||
+            fail "${file#"$root"/} keeps a name or a time (flags, time: $(gzip_name_and_time "$file"))"
+    done
+    # A Debian changelog whose newest entry is the version the program says it is.
+    local version first
+    version=$(QT_QPA_PLATFORM=offscreen "$root/bin/oxtavel" --version 2>/dev/null |
+        grep -oE '[0-9]+(\.[0-9]+)+' | head -n1)
+    first=$(gzip -dc "$root/share/doc/oxtavel/changelog.gz" | head -n1)
+    [ -n "$version" ] && [[ "$first" == "oxtavel ($version) "* ]] && pass ||
+        fail "the changelog begins \"$first\", not with version \"$version\""
+
     # The manual page renders without a warning and describes every option --help lists.
-    local man=$root/share/man/man1/oxtavel.1 text warnings
-    warnings=$(groff -k -man -Tutf8 -ww -z "$man" 2>&1)
+    local man text warnings
+    man=$(gzip -dc "$root/share/man/man1/oxtavel.1.gz")
+    warnings=$(groff -k -man -Tutf8 -ww -z <<<"$man" 2>&1)
     [ -z "$warnings" ] && pass || fail "the manual page has warnings:"$'\n'"$warnings"
-    text=$(groff -k -man -Tutf8 -P-cbou "$man" 2>/dev/null)
+    text=$(groff -k -man -Tutf8 -P-cbou <<<"$man" 2>/dev/null)
     local options option
     options=$(QT_QPA_PLATFORM=offscreen "$root/bin/oxtavel" --help 2>/dev/null | grep -oE '^ +(-[a-z], )?--[a-z-]+' |
         sed -E 's/.*(--[a-z-]+)$/\1/')

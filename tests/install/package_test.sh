@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # cpack -G DEB from the build: one package named after the version and the architecture, whose
-# dependencies are run-time packages that cover every library the program links; unpacked into
-# a scratch root, its files are valid and its program writes a sheet. Nothing is installed on
-# this machine.
+# dependencies are run-time packages that cover every library the program links, and in which
+# lintian finds no error; unpacked into a scratch root, its files are valid and its program writes
+# a sheet. Nothing is installed on this machine.
 #   package_test.sh BUILD APP_ID VERSION
 set -euo pipefail
 build=$1
@@ -30,6 +30,15 @@ for wanted in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins fonts-ipafont-g
     printf '%s\n' "${packages[@]}" | grep -qx "$wanted" && pass ||
         fail "$wanted is not among the dependencies: $depends"
 done
+
+# lintian, Debian's own check of a package, finds no error in it (warnings may stay).
+if command -v lintian >/dev/null; then
+    report=$(lintian "$deb" 2>&1) || true
+    errors=$(grep -E '^E: ' <<<"$report" || true)
+    [ -z "$errors" ] && pass || fail "lintian reports errors:"$'\n'"$errors"
+else
+    echo "SKIP: lintian is not installed (scripts/install-deps installs it); the package is not checked by it"
+fi
 
 root=$scratch/root
 out=$(dpkg-deb -x "$deb" "$root" 2>&1) || give_up "dpkg-deb -x:"$'\n'"$out"

@@ -1,15 +1,18 @@
 // Settings files as text: what a file gives, every key and value, what is refused and where,
 // the text written for a panel and read back, and the order of the writes that apply a file.
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "model/choices.h"
 #include "model/field_limits.h"
+#include "model/setting_table.h"
 #include "model/settings_file.h"
 #include "named_rows.h"
 
@@ -649,5 +652,279 @@ INSTANTIATE_TEST_SUITE_P(
                   changeWith([](TSettingsChange& c) { c.start = 40; }),
                   {{F::Start, 40}, {F::Spread, 5}, {F::Start, 40}}}),
     rowName<WritesRow>);
+
+// Stage 5: a change that gives part of the panel runs the handlers' corrections once more.
+struct CorrectingRow {
+    std::string name;
+    TSheetSettings current;
+    TSettingsChange change;
+    std::vector<TPanelWrite> writes;
+};
+
+class Correcting : public testing::TestWithParam<CorrectingRow> {};
+
+TEST_P(Correcting, ClickTheGivenLengthsAndSpreadAgain) {
+    EXPECT_EQ(CorrectingWrites(GetParam().current, GetParam().change), GetParam().writes);
+    std::vector<TPanelWrite> all = PanelWrites(GetParam().current, GetParam().change);
+    all.insert(all.end(), GetParam().writes.begin(), GetParam().writes.end());
+    EXPECT_EQ(ApplyingWrites(GetParam().current, GetParam().change), all);
+}
+
+// Every number of the panel, and no choice.
+TSettingsChange everyNumber() {
+    TSettingsChange change;
+    const TSheetSettings s = everyOther();
+    change.scaleMin = s.scaleMin;
+    change.scaleMax = s.scaleMax;
+    change.lengthMin = s.lengthMin;
+    change.lengthMax = s.lengthMax;
+    change.start = s.start;
+    change.spread = s.spread;
+    return change;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Correcting,
+    testing::Values(
+        // The longest first, with the shortest at 0, then the shortest: it gives way.
+        CorrectingRow{
+            "BothLengthsWithinAStep",
+            startUp(),
+            changeWith([](TSettingsChange& c) {
+                c.lengthMin = 199;
+                c.lengthMax = 200;
+            }),
+            {{F::LengthMin, 0}, {F::LengthMax, 1000}, {F::LengthMax, 200}, {F::LengthMin, 199}}},
+        CorrectingRow{
+            "AStepWidensTheGapBetweenBoth",
+            startUp(),
+            changeWith([](TSettingsChange& c) {
+                c.step = 3;
+                c.lengthMin = 195;
+            }),
+            {{F::LengthMin, 0}, {F::LengthMax, 1000}, {F::LengthMax, 200}, {F::LengthMin, 195}}},
+        // A raised scale minimum waits at 0, so that it does not lift the shortest bar.
+        CorrectingRow{"ShortestBarBesideARaisedScaleMinimum",
+                      startUp(),
+                      changeWith([](TSettingsChange& c) {
+                          c.scaleMin = 50;
+                          c.lengthMin = 20;
+                      }),
+                      {{F::ScaleMin, 0}, {F::LengthMin, 0}, {F::LengthMin, 20}, {F::ScaleMin, 50}}},
+        CorrectingRow{"TheLongestAloneAgainstTheShortestThePanelHas",
+                      [] {
+                          TSheetSettings s = startUp();
+                          s.lengthMin = 9;
+                          return s;
+                      }(),
+                      changeWith([](TSettingsChange& c) { c.lengthMax = 10; }),
+                      {{F::LengthMax, 1000}, {F::LengthMax, 10}}},
+        CorrectingRow{"AShortestBarAtZeroNeedsNoClick",
+                      startUp(),
+                      changeWith([](TSettingsChange& c) { c.lengthMin = 0; }),
+                      {}},
+        CorrectingRow{"TheScaleAloneCorrectsNothingMore",
+                      startUp(),
+                      changeWith([](TSettingsChange& c) {
+                          c.scaleMax = 100;
+                          c.scaleMin = 20;
+                      }),
+                      {}},
+        CorrectingRow{"TheSpreadComesDownToTheStart",
+                      startUp(),
+                      changeWith([](TSettingsChange& c) { c.spread = 30; }),
+                      {{F::Spread, 0}, {F::Spread, 30}}},
+        // A start lowered by a click keeps the spread: no correction runs on it.
+        CorrectingRow{"TheStartAloneKeepsTheSpread",
+                      [] {
+                          TSheetSettings s = startUp();
+                          s.start = 50;
+                          s.spread = 30;
+                          return s;
+                      }(),
+                      changeWith([](TSettingsChange& c) { c.start = 10; }),
+                      {}},
+        CorrectingRow{"ASavedPanelComesBackAsItWas", startUp(), ChangeOf(everyOther()), {}},
+        CorrectingRow{"EveryNumberWithoutChoices", startUp(), everyNumber(), {}}),
+    rowName<CorrectingRow>);
+
+TEST(SettingsChange, GivesEveryNumberOnlyWithAllSix) {
+    EXPECT_TRUE(ChangeOf(startUp()).givesEveryNumber());
+    EXPECT_TRUE(everyNumber().givesEveryNumber());
+    for (std::optional<int> TSettingsChange::*number :
+         {&TSettingsChange::scaleMin, &TSettingsChange::scaleMax, &TSettingsChange::lengthMin,
+          &TSettingsChange::lengthMax, &TSettingsChange::start, &TSettingsChange::spread}) {
+        TSettingsChange change = ChangeOf(everyOther());
+        change.*number = std::nullopt;
+        EXPECT_FALSE(change.givesEveryNumber());
+    }
+}
+
+// --- Text from the file or --set in messages ------------------------------------------------
+
+bool hasControlCharacter(const QString& text) {
+    for (const uint c : text.toUcs4())
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x202A && c <= 0x202E)) return true;
+    return false;
+}
+
+struct ShownInMessageRow {
+    std::string name;
+    QByteArray file;       // read as a settings file when not empty
+    QString assignment;    // else read as a --set
+    TSettingsError error;  // its message with what was written as ShownText shows it
+};
+
+class ShownInMessage : public testing::TestWithParam<ShownInMessageRow> {};
+
+TEST_P(ShownInMessage, HasNoControlCharacterAndNoPageOfText) {
+    const ShownInMessageRow& row = GetParam();
+    const TSettingsParse parsed =
+        row.file.isEmpty() ? ParseSettingAssignment(row.assignment) : ParseSettingsFile(row.file);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(*parsed.error, row.error) << str(parsed.error->message);
+    const QString text =
+        SettingsErrorText(QStringLiteral("設定ファイル「a.oxtavel」"), *parsed.error);
+    EXPECT_FALSE(hasControlCharacter(text)) << str(text);
+    EXPECT_LT(text.size(), 400);
+}
+
+const QString kHundredKilobytes(100 * 1024, u'c');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShownInMessage,
+    testing::Values(
+        ShownInMessageRow{"EscapeInAValue",
+                          utf8("bar = r\x1B[31md\n"),
+                          {},
+                          {1, QStringLiteral("bar"),
+                           QStringLiteral("「r\\x1B[31md」は bar の値として使えません。使える値は "
+                                          "red, blue, silver, black, grey です。")}},
+        ShownInMessageRow{"CarriageReturnInAKey",
+                          utf8("co\rlour = red\n"),
+                          {},
+                          {1, QStringLiteral("co\rlour"),
+                           QStringLiteral("「co\\x0Dlour」という設定はありません。使える設定は "
+                                          "%1 です。")
+                               .arg(kKeys)}},
+        ShownInMessageRow{"NulInANumber",
+                          QByteArray("scale-min = 2\0"
+                                     "0\n",
+                                     16),
+                          {},
+                          {1, QStringLiteral("scale-min"),
+                           QStringLiteral("「2\\x000」は整数ではありません。scale-min には 0 から "
+                                          "200 までの整数（mm）を書きます。")}},
+        ShownInMessageRow{"AHundredKilobyteValue",
+                          "unit = " + kHundredKilobytes.toUtf8() + "\n",
+                          {},
+                          {1, QStringLiteral("unit"),
+                           QStringLiteral("「%1…（全 102400 文字）」は unit の値として使えません。"
+                                          "使える値は centimetre, cm, cm-mm, none です。")
+                               .arg(QString(60, u'c'))}},
+        ShownInMessageRow{"EscapeInASection",
+                          utf8("[ox\x1Btavel]\nbar = red\n"),
+                          {},
+                          {1, QString(),
+                           QStringLiteral("「[ox\\x1Btavel]」という区切りは使えません。使えるのは "
+                                          "[oxtavel] だけです。")}},
+        ShownInMessageRow{"BidiOverrideInAVersion",
+                          utf8("version = \xE2\x80\xAE"
+                               "1\n"),
+                          {},
+                          {1, QStringLiteral("version"),
+                           QStringLiteral("「\\u{202E}1」は版の番号ではありません。この版の設定"
+                                          "ファイルは version = 1 です。")}},
+        ShownInMessageRow{"DeleteInAKey",
+                          utf8("step = 5\nSTEP\x7F = 10\n"),
+                          {},
+                          {2, QStringLiteral("STEP\x7F"),
+                           QStringLiteral("「STEP\\x7F」という設定はありません。使える設定は "
+                                          "%1 です。")
+                               .arg(kKeys)}},
+        ShownInMessageRow{
+            "SetWithATerminalTitleSequence",
+            {},
+            QStringLiteral("bar=\x1B]0;owned\x07"),
+            {0, QStringLiteral("bar"),
+             QStringLiteral("「\\x1B]0;owned\\x07」は bar の値として使えません。使える"
+                            "値は red, blue, silver, black, grey です。")}},
+        ShownInMessageRow{
+            "SetWithAHundredKilobyteNumber",
+            {},
+            QStringLiteral("spread=") + QString(100 * 1024, u'9'),
+            {0, QStringLiteral("spread"),
+             QStringLiteral("%1…（全 102400 文字） は範囲の外です。spread には 0 から "
+                            "100 までの整数（mm）を書きます。")
+                 .arg(QString(60, u'9'))}}),
+    rowName<ShownInMessageRow>);
+
+TEST(SettingsErrorText, ShowsAKeyWithControlsEscaped) {
+    EXPECT_EQ(SettingsErrorText(QStringLiteral("設定ファイル「a」"),
+                                {3, QStringLiteral("b\x1B[2Jar"), QStringLiteral("X。")}),
+              QStringLiteral("設定ファイル「a」の3行目（b\\x1B[2Jar）: X。"));
+}
+
+// --- The setting table ------------------------------------------------------------------------
+
+TEST(SettingTable, HasOneRowPerSettingInTheOrderOfTheFileAndTheLine) {
+    QStringList keys;
+    std::set<int> ids;
+    std::set<std::pair<int, int>> places;
+    for (const TSettingRow& row : SettingTable()) {
+        keys << row.key.toString();
+        ids.insert(int(row.id));
+        places.insert({int(row.stage), row.place});
+        EXPECT_EQ(&SettingRow(row.id), &row);
+        EXPECT_EQ(SettingNamed(row.key.toString().toUpper()), &row);
+    }
+    EXPECT_EQ(keys.join(QStringLiteral(", ")), kKeys);
+    EXPECT_EQ(ids.size(), SettingTable().size());
+    EXPECT_EQ(places.size(), SettingTable().size()) << "two settings share a place in applying";
+    EXPECT_EQ(SettingNamed(u"version"), nullptr);
+}
+
+TEST(SettingTable, ReadsAndWritesEverySettingThroughItsRow) {
+    TSheetSettings s;
+    TSettingsChange change;
+    int value = 0;
+    for (const TSettingRow& row : SettingTable()) {
+        const int v = row.field == TSettingField::CheckBox ? 0 : ++value;
+        SetSettingValue(s, row.id, v);
+        SetChangeValue(change, row.id, v);
+        EXPECT_EQ(SettingValue(s, row.id), v) << str(row.key.toString());
+        EXPECT_EQ(ChangeValue(change, row.id), std::optional<int>(v)) << str(row.key.toString());
+    }
+    // Each row reached its own member: the settings all differ and the change gives them all.
+    EXPECT_EQ(ChangeOf(s), change);
+    EXPECT_FALSE(s.margins);
+    EXPECT_EQ(s.lines, 1);
+    EXPECT_EQ(s.unit, 12);
+}
+
+// --- The examples that come with the program ---------------------------------------------------
+
+class ExampleFile : public testing::TestWithParam<const char*> {};
+
+// An example is a file the program writes for its settings, below a few lines about its class:
+// its header says what this version does.
+TEST_P(ExampleFile, IsWhatSavingItsSettingsWritesBelowItsOwnComment) {
+    QFile file(QStringLiteral(OXTAVEL_EXAMPLES_DIR "/") + QString::fromUtf8(GetParam()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << str(file.fileName());
+    const QString text = QString::fromUtf8(file.readAll());
+    const TSettingsParse parsed = ParseSettingsFile(text.toUtf8());
+    ASSERT_TRUE(parsed.ok()) << str(parsed.error->message);
+    ASSERT_TRUE(parsed.change.givesEveryNumber());
+    const QString written = SettingsFileText(parsed.change.appliedTo(TSheetSettings()));
+    ASSERT_TRUE(text.endsWith(written)) << str(text);
+    const QString comment = text.left(text.size() - written.size());
+    EXPECT_FALSE(comment.isEmpty());
+    for (const QString& line : comment.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(u'#')) << str(line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleFile,
+                         testing::Values("grade2-whole-centimetres.oxtavel",
+                                         "grade3-millimetres-moving-start.oxtavel"));
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/field_limits.h"
+#include "model/setting_table.h"
 #include "named_rows.h"
 #include "problem_cells.h"
 #include "settings_support.h"
@@ -166,10 +167,11 @@ std::vector<ReadRow> readRows() {
              s.scaleMax = 500;
              s.lengthMax = 500;
          })},
+        // The shortest bar a step below the longest, as a click on it leaves it.
         {"LengthsWithinAStepOfEachOther", "length-min = 199\n",
-         startUpWith([](TSheetSettings& s) { s.lengthMin = 199; })},
+         startUpWith([](TSheetSettings& s) { s.lengthMin = 197; })},
         {"ShortestBarAtItsLimit", "length-min = 200\n",
-         startUpWith([](TSheetSettings& s) { s.lengthMin = 200; })},
+         startUpWith([](TSheetSettings& s) { s.lengthMin = 198; })},
         {"ShortestBarBelowTheScaleMinimum", "scale-min = 50\nlength-min = 20\n",
          startUpWith([](TSheetSettings& s) {
              s.scaleMin = 50;
@@ -177,8 +179,8 @@ std::vector<ReadRow> readRows() {
          })},
         {"AStepAloneKeepsTheLengths", "step = 10\n",
          startUpWith([](TSheetSettings& s) { s.step = 3; })},
-        {"SpreadAboveTheStartItKeeps", "spread = 30\n",
-         startUpWith([](TSheetSettings& s) { s.spread = 30; })},
+        // No wider than the start, as a click on it leaves it.
+        {"SpreadAboveTheStartComesDownToIt", "spread = 30\n", startUp()},
         {"StartAndSpreadAtTheirLimits", "start = 100\nspread = 100\n",
          startUpWith([](TSheetSettings& s) {
              s.start = 100;
@@ -673,5 +675,194 @@ INSTANTIATE_TEST_SUITE_P(
                    20,
                    30}),
     rowName<ExampleRow>);
+
+// ---------------------------------------------------------------------------------------------
+// The setting table drives reading, applying, the settings line and saving: every key and value
+// it holds, written in a file, ends as a click on its control ends, and comes back when saved.
+
+struct TableValueRow {
+    std::string name;
+    TSettingId id;
+    QString line;  // "key = value", as the table writes it
+    int value;     // what a click writes to the control
+};
+
+std::vector<TableValueRow> everyValueOfTheTable() {
+    std::vector<TableValueRow> rows;
+    for (const TSettingRow& row : SettingTable()) {
+        std::vector<std::pair<QString, int>> values;
+        if (row.field == TSettingField::Number) {
+            const TFieldLimits& l = row.limits;
+            for (const int v : {l.min, (l.min + l.max) / 2 + 1, l.max})
+                values.push_back({QString::number(v), v});
+        } else {
+            for (const TSettingWord& word : row.words) values.push_back({word.key, word.value});
+        }
+        for (const auto& [text, value] : values) {
+            std::string name = str(row.key.toString() + u'_' + text);
+            for (char& c : name)
+                if (c == '-') c = '_';
+            rows.push_back(
+                {name, row.id, row.key.toString() + QStringLiteral(" = ") + text, value});
+        }
+    }
+    return rows;
+}
+
+class TableValue : public SettingsFiles, public testing::WithParamInterface<TableValueRow> {};
+
+TEST_P(TableValue, ReadAppliedAndSavedEndsAsAClickAndOpensAgain) {
+    const TableValueRow& row = GetParam();
+    ASSERT_EQ(ApplySettingsText(m_form, row.line.toUtf8(), QStringLiteral("test")), QString());
+
+    TFormOxtavel clicked;
+    SettingControl(clicked, row.id).SetValue(row.value);
+    EXPECT_EQ(panelOf(m_form), panelOf(clicked));
+    EXPECT_EQ(m_form.LabelHyoudai1->Caption(), clicked.LabelHyoudai1->Caption());
+    EXPECT_EQ(SummaryPiece(m_form.SettingsSummary(), row.id),
+              PieceOf(row.id, m_form.CurrentSettings()));
+    expectLineFollowsTheControls(m_form);
+
+    const QString path = m_dir.filePath(QStringLiteral("saved.oxtavel"));
+    const TFileResult saved = SaveSettingsFile(m_form, path);
+    ASSERT_TRUE(saved.written()) << str(saved.reason);
+    TFormOxtavel opened;
+    ASSERT_EQ(ApplySettingsFile(opened, path), QString());
+    EXPECT_EQ(panelOf(opened), panelOf(m_form));
+    EXPECT_EQ(opened.LabelHyoudai1->Caption(), m_form.LabelHyoudai1->Caption());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableValue, testing::ValuesIn(everyValueOfTheTable()),
+                         rowName<TableValueRow>);
+
+// ---------------------------------------------------------------------------------------------
+// --set and a file that gives part of the panel end where the same clicks end; a file the
+// program saved opens as it was saved, even where clicks took its lengths or spread closer than
+// their corrections allow.
+
+struct Click {
+    TSettingId id;
+    int value;
+};
+
+struct EndsAsClicksRow {
+    std::string name;
+    QStringList sets;           // --set arguments, in order; none: the file the clicks saved
+    std::vector<Click> clicks;  // on a window after start-up
+    TSheetSettings panel;       // where both end
+};
+
+class EndsAsClicks : public SettingsFiles, public testing::WithParamInterface<EndsAsClicksRow> {};
+
+TEST_P(EndsAsClicks, WithThePanelAndLineOfTheClicks) {
+    const EndsAsClicksRow& row = GetParam();
+    TFormOxtavel clicked;
+    for (const Click& click : row.clicks) SettingControl(clicked, click.id).SetValue(click.value);
+    ASSERT_EQ(panelOf(clicked), Panel{row.panel}) << "the clicks end elsewhere";
+
+    if (row.sets.isEmpty()) {
+        const QString path = m_dir.filePath(QStringLiteral("clicked.oxtavel"));
+        ASSERT_TRUE(SaveSettingsFile(clicked, path).written());
+        ASSERT_EQ(ApplySettingsFile(m_form, path), QString());
+    } else {
+        TSettingsChange change;
+        for (const QString& set : row.sets) {
+            const TSettingsParse parsed = ParseSettingAssignment(set);
+            ASSERT_TRUE(parsed.ok()) << str(set);
+            change.mergeFrom(parsed.change);
+        }
+        ApplySettingsChange(m_form, change);
+    }
+    EXPECT_EQ(panelOf(m_form), Panel{row.panel});
+    EXPECT_EQ(m_form.LabelHyoudai1->Caption(), clicked.LabelHyoudai1->Caption());
+    expectLineFollowsTheControls(m_form);
+    expectFieldsFollowTheSettings(m_form);
+}
+
+using Id = TSettingId;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndsAsClicks,
+    testing::Values(
+        // With a 2 mm step the shortest bar ends a step below the longest.
+        EndsAsClicksRow{"ShortestWithinAStepOfTheLongest",
+                        {QStringLiteral("length-min=199"), QStringLiteral("length-max=200")},
+                        {{Id::LengthMin, 199}, {Id::LengthMax, 200}},
+                        startUpWith([](TSheetSettings& s) { s.lengthMin = 197; })},
+        EndsAsClicksRow{"LongestFirstThenTheShortest",
+                        {QStringLiteral("length-max=10"), QStringLiteral("length-min=9")},
+                        {{Id::LengthMax, 10}, {Id::LengthMin, 9}},
+                        startUpWith([](TSheetSettings& s) {
+                            s.lengthMin = 7;
+                            s.lengthMax = 10;
+                        })},
+        EndsAsClicksRow{"AWiderStepThenTheShortest",
+                        {QStringLiteral("step=10"), QStringLiteral("length-min=195")},
+                        {{Id::Step, 3}, {Id::LengthMin, 195}},
+                        startUpWith([](TSheetSettings& s) {
+                            s.step = 3;
+                            s.lengthMin = 185;
+                        })},
+        EndsAsClicksRow{"BothAtTheCeiling",
+                        {QStringLiteral("length-min=200"), QStringLiteral("length-max=200")},
+                        {{Id::LengthMin, 200}, {Id::LengthMax, 200}},
+                        startUpWith([](TSheetSettings& s) { s.lengthMin = 198; })},
+        EndsAsClicksRow{"FullWidthTypingOfTheShortest",
+                        {QStringLiteral("ＬＥＮＧＴＨ－ＭＩＮ＝１９９")},
+                        {{Id::LengthMin, 199}},
+                        startUpWith([](TSheetSettings& s) { s.lengthMin = 197; })},
+        EndsAsClicksRow{"ALongestBarShorterThanAStep",
+                        {QStringLiteral("length-max=1")},
+                        {{Id::LengthMax, 1}},
+                        startUpWith([](TSheetSettings& s) { s.lengthMax = 3; })},
+        EndsAsClicksRow{"ALowerScaleThenTheShortest",
+                        {QStringLiteral("scale-max=100"), QStringLiteral("length-min=99")},
+                        {{Id::ScaleMax, 100}, {Id::LengthMin, 99}},
+                        startUpWith([](TSheetSettings& s) {
+                            s.scaleMax = 100;
+                            s.lengthMax = 100;
+                            s.lengthMin = 97;
+                        })},
+        // The scale's minimum is set last: a shortest bar given below it stays.
+        EndsAsClicksRow{"TheScaleMinimumAfterTheShortestBar",
+                        {QStringLiteral("scale-min=50"), QStringLiteral("length-min=20")},
+                        {{Id::LengthMin, 20}, {Id::ScaleMin, 50}},
+                        startUpWith([](TSheetSettings& s) {
+                            s.scaleMin = 50;
+                            s.lengthMin = 20;
+                        })},
+        EndsAsClicksRow{"ASpreadWiderThanTheStart",
+                        {QStringLiteral("spread=30")},
+                        {{Id::Spread, 30}},
+                        startUp()},
+        EndsAsClicksRow{"StartThenSpread",
+                        {QStringLiteral("start=10"), QStringLiteral("spread=30")},
+                        {{Id::Start, 10}, {Id::Spread, 30}},
+                        startUpWith([](TSheetSettings& s) {
+                            s.start = 10;
+                            s.spread = 10;
+                        })},
+        // Files the program saved. The scale's minimum, raised while the shortest bar was
+        // typed, let it stay within a step of the longest.
+        EndsAsClicksRow{"SavedLengthsWithinAStepBesideALoweredScaleMinimum",
+                        {},
+                        {{Id::ScaleMin, 199}, {Id::LengthMin, 199}, {Id::ScaleMin, 0}},
+                        startUpWith([](TSheetSettings& s) { s.lengthMin = 199; })},
+        EndsAsClicksRow{"SavedShortestBarAboveALongestCutByTheScale",
+                        {},
+                        {{Id::LengthMin, 150}, {Id::ScaleMax, 100}},
+                        startUpWith([](TSheetSettings& s) {
+                            s.lengthMin = 150;
+                            s.scaleMax = 100;
+                            s.lengthMax = 100;
+                        })},
+        EndsAsClicksRow{"SavedSpreadWiderThanALoweredStart",
+                        {},
+                        {{Id::Start, 50}, {Id::Spread, 30}, {Id::Start, 10}},
+                        startUpWith([](TSheetSettings& s) {
+                            s.start = 10;
+                            s.spread = 30;
+                        })}),
+    rowName<EndsAsClicksRow>);
 
 }  // namespace

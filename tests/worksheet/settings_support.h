@@ -105,6 +105,10 @@ struct Bar {
     bool operator==(const Bar&) const = default;
 };
 
+inline void PrintTo(const Bar& bar, std::ostream* os) {
+    *os << "{length " << bar.length << ", start " << bar.start << "}";
+}
+
 inline std::array<Bar, 6> BarsOf(const TFormOxtavel& form) {
     std::array<Bar, 6> bars{};
     const auto rulers = form.Rulers();
