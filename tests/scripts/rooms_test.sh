@@ -2,7 +2,8 @@
 # The arrows between the rooms: app -> worksheet -> {ruler, controls, model, output}; output uses
 # the model. The ruler and the controls include nothing of ours beyond their own room; the model
 # no widget, no control, no worksheet and of the ruler only its header-only value types and bar
-# rules; output knows no window: nothing of the worksheet, the controls, the ruler or the app.
+# rules; output knows no window: nothing of the worksheet, the controls, the ruler or the app;
+# scan reads scans with the model alone.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../../src" && pwd)
 failures=0
@@ -35,6 +36,16 @@ check output 'Q(Widget|Application|AbstractButton|PushButton|GroupBox|Label|Dial
 # The model's library links no widgets.
 if grep -qE 'Qt6::(Widgets|PrintSupport)|oxtavel_(ruler|controls|worksheet)' "$src/model/CMakeLists.txt"; then
     echo "FAIL: src/model/CMakeLists.txt links widgets or another room"
+    failures=$((failures + 1))
+else
+    passed=$((passed + 1))
+fi
+
+check scan 'worksheet/|controls/|ruler/|app/|output/' "includes a room with widgets, the output room or the program entry"
+check scan 'Q(Widget|Application|AbstractButton|PushButton|GroupBox|Label|Dialog|Printer|PrintDialog)\b|QtWidgets|QtPrintSupport|cups/' \
+    "includes a widget, printing or CUPS header"
+if grep -qE 'Qt6::(Widgets|PrintSupport)|oxtavel_(ruler|controls|worksheet|output)' "$src/scan/CMakeLists.txt"; then
+    echo "FAIL: src/scan/CMakeLists.txt links widgets, printing or another room than the model"
     failures=$((failures + 1))
 else
     passed=$((passed + 1))

@@ -1,0 +1,199 @@
+#include "scan/cut_out.h"
+
+#include <QTransform>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "model/set_page_layout.h"
+
+namespace {
+
+constexpr int kWhite = 255;
+// The paper's grey level is the level this share of the cut-out is at least as light as: an
+// answer covers far less of its area than that.
+constexpr double kPaperShare = 0.75;
+// Ink is darker than this share of the paper's level: a pencil stroke scans at about 0.65 of it
+// or darker, while noise and JPEG's ringing stay above 0.85.
+constexpr double kInkShare = 0.72;
+// A cut-out whose paper is darker than this (grey level) is taken as paper of this level.
+constexpr int kDarkestPaper = 160;
+// Lines along the border: rows (columns) within kLineBand of the cut-out's edge, beyond the
+// clearance, that are dark over at least kLineShare of their length, in runs at most
+// kMaxLineWidth thick, are the page's own lines. Millimetres.
+constexpr double kLineBand = 0.8;
+constexpr double kLineShare = 0.5;
+constexpr double kMaxLineWidth = 0.8;
+// What is left of such a line where it runs a little aslant: blobs at most kMaxLineWidth thick
+// and at least kLineFragmentLength long lying in the band. Millimetres.
+constexpr double kLineFragmentLength = 4.0;
+// Blobs smaller than this are dust and noise; writing is at least kMinInk in all. Square mm.
+constexpr double kSpeck = 0.2;
+constexpr double kMinInk = 1.0;
+
+int pixels(double millimetres) {
+    return int(std::lround(millimetres / kCutOutPixel));
+}
+int squarePixels(double squareMm) {
+    return int(std::lround(squareMm / (kCutOutPixel * kCutOutPixel)));
+}
+
+// Bilinear grey level at image point (x, y), pixel centres at half-integers; white off the image.
+int sample(const std::uint8_t* bits, qsizetype bytesPerLine, int width, int height, double x,
+           double y) {
+    const double fx = x - 0.5;
+    const double fy = y - 0.5;
+    const int x0 = int(std::floor(fx));
+    const int y0 = int(std::floor(fy));
+    const double tx = fx - x0;
+    const double ty = fy - y0;
+    const auto at = [&](int px, int py) -> double {
+        if (px < 0 || py < 0 || px >= width || py >= height) return kWhite;
+        return bits[py * bytesPerLine + px];
+    };
+    const double top = at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx;
+    const double bottom = at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx;
+    return int(top * (1 - ty) + bottom * ty + 0.5);
+}
+
+// The rows (or, transposed, columns) of a dark mask that are the page's lines along an edge.
+// count(i) is the number of dark pixels in line i of length `length`, lines 0 .. n-1.
+template <typename Count>
+std::vector<bool> borderLines(int n, int length, int band, Count count) {
+    std::vector<bool> line(std::size_t(n), false);
+    const int maxWidth = std::max(1, pixels(kMaxLineWidth));
+    const auto mark = [&](int from, int to, int direction) {
+        int run = 0;
+        for (int i = from; i != to; i += direction) {
+            if (count(i) >= kLineShare * length) {
+                ++run;
+                continue;
+            }
+            if (run > 0 && run <= maxWidth)
+                for (int j = i - direction * run; j != i; j += direction)
+                    line[std::size_t(j)] = true;
+            run = 0;
+        }
+        if (run > 0 && run <= maxWidth)
+            for (int j = to - direction * run; j != to; j += direction) line[std::size_t(j)] = true;
+    };
+    const int reach = std::min(band, n);
+    mark(0, reach, 1);
+    mark(n - 1, std::max(n - 1 - band, -1), -1);
+    return line;
+}
+
+}  // namespace
+
+QImage CutOutArea(const QImage& grey, const QTransform& paperToImage, const QRectF& areaMm) {
+    const QRectF frame = areaMm.adjusted(-kWritingAreaClearance, -kWritingAreaClearance,
+                                         kWritingAreaClearance, kWritingAreaClearance);
+    const int width = pixels(frame.width());
+    const int height = pixels(frame.height());
+    if (width <= 0 || height <= 0 || grey.format() != QImage::Format_Grayscale8) return {};
+    QImage cut(width, height, QImage::Format_Grayscale8);
+    const std::uint8_t* bits = grey.constBits();
+    const qsizetype bytesPerLine = grey.bytesPerLine();
+    // Image position of each cut-out pixel's centre: a start and two steps, the map being affine.
+    const QPointF origin =
+        paperToImage.map(frame.topLeft() + QPointF(kCutOutPixel / 2, kCutOutPixel / 2));
+    const QPointF stepX = paperToImage.map(QPointF(kCutOutPixel, 0)) - paperToImage.map(QPointF());
+    const QPointF stepY = paperToImage.map(QPointF(0, kCutOutPixel)) - paperToImage.map(QPointF());
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = cut.scanLine(y);
+        QPointF p = origin + stepY * y;
+        for (int x = 0; x < width; ++x, p += stepX)
+            row[x] =
+                std::uint8_t(sample(bits, bytesPerLine, grey.width(), grey.height(), p.x(), p.y()));
+    }
+    return cut;
+}
+
+bool HoldsInk(const QImage& cutOut) {
+    if (cutOut.isNull() || cutOut.format() != QImage::Format_Grayscale8) return false;
+    const int w = cutOut.width();
+    const int h = cutOut.height();
+
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = cutOut.constScanLine(y);
+        for (int x = 0; x < w; ++x) ++histogram[row[x]];
+    }
+    // The paper: the level kPaperShare of the pixels are at least as light as.
+    const int lighter = int(std::lround(double(w) * h * kPaperShare));
+    int paper = kWhite;
+    for (int seen = 0; paper > 0; --paper) {
+        seen += histogram[paper];
+        if (seen >= lighter) break;
+    }
+    const int threshold = int(std::max(paper, kDarkestPaper) * kInkShare);
+
+    std::vector<std::uint8_t> ink(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = cutOut.constScanLine(y);
+        for (int x = 0; x < w; ++x) ink[std::size_t(y) * w + x] = row[x] < threshold;
+    }
+
+    // The page's thin lines along the border go first.
+    const int band = pixels(kWritingAreaClearance + kLineBand);
+    const std::vector<bool> rows = borderLines(h, w, band, [&](int y) {
+        return int(std::count(ink.begin() + std::ptrdiff_t(y) * w,
+                              ink.begin() + std::ptrdiff_t(y + 1) * w, 1));
+    });
+    const std::vector<bool> columns = borderLines(w, h, band, [&](int x) {
+        int n = 0;
+        for (int y = 0; y < h; ++y) n += ink[std::size_t(y) * w + x];
+        return n;
+    });
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rows[std::size_t(y)] || columns[std::size_t(x)]) ink[std::size_t(y) * w + x] = 0;
+
+    // Then 8-connected blobs: dust, noise and the rest of a line aslant do not count.
+    const int speck = squarePixels(kSpeck);
+    const int maxLineWidth = pixels(kMaxLineWidth);
+    const int fragmentLength = pixels(kLineFragmentLength);
+    int total = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+        if (ink[std::size_t(start)] != 1) continue;
+        ink[std::size_t(start)] = 2;
+        stack.push_back(start);
+        int area = 0;
+        int left = w, right = -1, top = h, bottom = -1;
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            ++area;
+            const int px = p % w;
+            const int py = p / w;
+            left = std::min(left, px);
+            right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int qx = px + dx;
+                    const int qy = py + dy;
+                    if (qx < 0 || qy < 0 || qx >= w || qy >= h) continue;
+                    std::uint8_t& q = ink[std::size_t(qy) * w + qx];
+                    if (q != 1) continue;
+                    q = 2;
+                    stack.push_back(qy * w + qx);
+                }
+            }
+        }
+        if (area < speck) continue;
+        const int bw = right - left + 1;
+        const int bh = bottom - top + 1;
+        const bool horizontalLine =
+            bh <= maxLineWidth && bw >= fragmentLength && (top < band || bottom >= h - band);
+        const bool verticalLine =
+            bw <= maxLineWidth && bh >= fragmentLength && (left < band || right >= w - band);
+        if (horizontalLine || verticalLine) continue;
+        total += area;
+    }
+    return total >= squarePixels(kMinInk);
+}

@@ -1,0 +1,225 @@
+#include "scan/scan_page.h"
+
+#include <QPolygonF>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "scan/cut_out.h"
+#include "scan/qr_reader.h"
+#include "scan/registration.h"
+
+namespace {
+
+// Scans larger than this on their longer side (pixels) are reduced first: reading the QR code
+// takes time in proportion to the pixels, and A4 at 300 dpi (3508) already gives more than the
+// cut-outs' 10 pixels per millimetre.
+constexpr int kMaxScanSide = 3600;
+// How far from its estimated place a corner square is looked for (millimetres): a base and a
+// share of its distance from the nearest point the estimate rests on. ZXing's corners of an
+// upright code may lie most of a module inside the symbol, so the first estimate, from the code
+// alone, may be 5 % off in scale and a degree in turn; each square found corrects the estimate
+// for the next.
+constexpr double kSquareSearchBase = 3.0;
+constexpr double kSquareSearchShare = 0.08;
+// The registration is refused when a square lies further than this from where the others put it,
+// or the QR code's corners from where the squares put them (millimetres).
+constexpr double kMaxSquareResidual = 0.6;
+constexpr double kMaxCodeDisagreement = 2.5;
+// Scans between about 50 and 1270 dpi are read (pixels per millimetre).
+constexpr double kMinPixelsPerMm = 2.0;
+constexpr double kMaxPixelsPerMm = 50.0;
+// A page without a code is blank when less than this share of it is ink: grey cells of about
+// half a millimetre (a six-hundredth of the page's longer side) darker than kBlankInk of the
+// paper's level. A printed sheet inks several percent; a name or a smudge on the back far less.
+constexpr int kBlankCellsPerSide = 600;
+constexpr double kBlankInk = 0.6;
+constexpr double kBlankInkShare = 0.002;
+constexpr double kBlankPaperShare = 0.9;
+
+// What a teacher reads for a page that could not be read.
+constexpr QStringView kNoCodeReason =
+    u"QR コードが見つかりません。Oxtavel の「まとめて印刷」で作ったプリントか、"
+    u"QR コードが汚れたり欠けたりしていないかを確かめて、スキャンし直してください。";
+constexpr QStringView kForeignCodeReason =
+    u"Oxtavel のプリントではない QR コードです。このページは読み取りから外してください。";
+constexpr QStringView kNewerVersionReason =
+    u"新しい版の Oxtavel で印刷されたプリントです（版 %1）。"
+    u"その版の Oxtavel で読み取ってください。";
+constexpr QStringView kBrokenMarkReason =
+    u"Oxtavel の QR コードですが、中身が正しくありません。スキャンし直してください。";
+constexpr QStringView kNoLayoutReason =
+    u"このプリントの用紙や解答欄の単位に合う配置がないため、読み取れません。";
+constexpr QStringView kRegistrationReason =
+    u"ページの四すみの黒い四角が見つからず、位置を合わせられません。"
+    u"ページ全体がゆがまずに写るようにスキャンし直してください。";
+
+TScanPage unreadable(QStringView reason) {
+    TScanPage page;
+    page.kind = TScanPageKind::Unreadable;
+    page.reason = reason.toString();
+    return page;
+}
+
+// The scan in grey, at most kMaxScanSide pixels on its longer side; scale is what the scan's
+// pixels were multiplied by.
+QImage greyOf(const QImage& image, double& scale) {
+    scale = 1;
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const int side = std::max(grey.width(), grey.height());
+    if (side > kMaxScanSide) {
+        scale = double(kMaxScanSide) / side;
+        grey = grey.scaled(std::max(1, int(std::lround(grey.width() * scale))),
+                           std::max(1, int(std::lround(grey.height() * scale))),
+                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return grey;
+}
+
+bool isBlank(const QImage& grey) {
+    const int cell = std::max(1, std::max(grey.width(), grey.height()) / kBlankCellsPerSide);
+    const int columns = grey.width() / cell;
+    const int rows = grey.height() / cell;
+    if (columns == 0 || rows == 0) return true;
+    std::vector<int> means;
+    means.reserve(std::size_t(columns) * rows);
+    std::vector<int> sums(static_cast<std::size_t>(columns));
+    for (int r = 0; r < rows; ++r) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = r * cell; y < (r + 1) * cell; ++y) {
+            const std::uint8_t* line = grey.constScanLine(y);
+            for (int c = 0; c < columns; ++c)
+                for (int x = c * cell; x < (c + 1) * cell; ++x) sums[std::size_t(c)] += line[x];
+        }
+        for (const int sum : sums) means.push_back(sum / (cell * cell));
+    }
+    std::array<int, 256> histogram{};
+    for (const int mean : means) ++histogram[std::size_t(mean)];
+    // The paper: the level kBlankPaperShare of the cells are at most as light as.
+    const int wanted = int(std::lround(double(means.size()) * kBlankPaperShare));
+    int paper = 0;
+    for (int seen = 0; paper < 255; ++paper) {
+        seen += histogram[std::size_t(paper)];
+        if (seen >= wanted) break;
+    }
+    const int ink = int(paper * kBlankInk);
+    int inked = 0;
+    for (int level = 0; level < ink; ++level) inked += histogram[std::size_t(level)];
+    return inked < kBlankInkShare * double(means.size());
+}
+
+// The QR code's corners on the paper, in the order FindQrCodes gives them.
+std::vector<QPointF> codeCorners(const QRectF& code) {
+    return {code.topLeft(), code.topRight(), code.bottomRight(), code.bottomLeft()};
+}
+
+double distance(const QPointF& a, const QPointF& b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// The page's transform from its corner squares, started from the QR code's; none when too few
+// squares are found or they disagree with each other or with the code.
+std::optional<QTransform> registerPage(const QImage& grey, const TSetPageLayout& layout,
+                                       const QPolygonF& corners) {
+    const std::vector<QPointF> codeOnPaper = codeCorners(layout.qrCode);
+    const std::vector<QPointF> codeInScan(corners.begin(), corners.end());
+    const std::optional<QTransform> estimate = FitAffine(codeOnPaper, codeInScan);
+    if (!estimate) return std::nullopt;
+    const double perMm = PixelsPerMillimetre(*estimate);
+    if (perMm < kMinPixelsPerMm || perMm > kMaxPixelsPerMm) return std::nullopt;
+
+    // The squares nearest the code first; the code's corners anchor the estimate until the
+    // squares alone can carry it.
+    std::vector<QRectF> squares = layout.cornerSquares;
+    const QPointF codeCentre = layout.qrCode.center();
+    std::sort(squares.begin(), squares.end(), [&](const QRectF& a, const QRectF& b) {
+        return distance(a.center(), codeCentre) < distance(b.center(), codeCentre);
+    });
+    QTransform current = *estimate;
+    std::vector<QPointF> anchorsOnPaper = codeOnPaper;
+    std::vector<QPointF> anchorsInScan = codeInScan;
+    std::vector<QPointF> onPaper;
+    std::vector<QPointF> inScan;
+    for (const QRectF& square : squares) {
+        double reach = std::numeric_limits<double>::max();
+        for (const QPointF& anchor : anchorsOnPaper)
+            reach = std::min(reach, distance(square.center(), anchor));
+        const std::optional<QPointF> centre =
+            FindSquareCentre(grey, current, square, kSquareSearchBase + kSquareSearchShare * reach);
+        if (!centre) continue;
+        onPaper.push_back(square.center());
+        inScan.push_back(*centre);
+        anchorsOnPaper.push_back(square.center());
+        anchorsInScan.push_back(*centre);
+        const std::optional<QTransform> better = onPaper.size() >= 3
+                                                     ? FitAffine(onPaper, inScan)
+                                                     : FitAffine(anchorsOnPaper, anchorsInScan);
+        if (better) current = *better;
+    }
+    const std::optional<QTransform> fit = FitAffine(onPaper, inScan);
+    if (!fit) return std::nullopt;
+    for (std::size_t i = 0; i < onPaper.size(); ++i)
+        if (distance(fit->map(onPaper[i]), inScan[i]) > kMaxSquareResidual * perMm)
+            return std::nullopt;
+    for (std::size_t i = 0; i < codeOnPaper.size(); ++i)
+        if (distance(fit->map(codeOnPaper[i]), codeInScan[i]) > kMaxCodeDisagreement * perMm)
+            return std::nullopt;
+    return fit;
+}
+
+}  // namespace
+
+TScanPage ReadScanPage(const QImage& image, const TLayoutProvider& layoutFor) {
+    double scale = 1;
+    const QImage grey = greyOf(image, scale);
+    if (grey.isNull()) return unreadable(kNoCodeReason);
+
+    std::optional<TSetMark> mark;
+    QPolygonF corners;
+    std::optional<int> otherVersion;
+    bool anyCode = false;
+    for (const TFoundCode& code : FindQrCodes(grey)) {
+        anyCode = true;
+        if ((mark = ParseSetMark(code.text))) {
+            corners = code.corners;
+            break;
+        }
+        if (!otherVersion) otherVersion = SetMarkVersion(code.text);
+    }
+    if (!mark) {
+        if (!anyCode) {
+            if (isBlank(grey)) {
+                TScanPage page;
+                page.kind = TScanPageKind::Blank;
+                return page;
+            }
+            return unreadable(kNoCodeReason);
+        }
+        if (!otherVersion) return unreadable(kForeignCodeReason);
+        if (*otherVersion > kSetMarkVersion)
+            return unreadable(kNewerVersionReason.toString().arg(*otherVersion));
+        return unreadable(kBrokenMarkReason);
+    }
+
+    const std::optional<TSetPageLayout> layout =
+        layoutFor ? layoutFor(*mark) : std::optional<TSetPageLayout>();
+    if (!layout) return unreadable(kNoLayoutReason);
+    const std::optional<QTransform> paperToGrey = registerPage(grey, *layout, corners);
+    if (!paperToGrey) return unreadable(kRegistrationReason);
+
+    TScanPage page;
+    page.kind = mark->key ? TScanPageKind::Key : TScanPageKind::Pupil;
+    page.mark = mark;
+    page.paperToImage = *paperToGrey * QTransform::fromScale(1 / scale, 1 / scale);
+    for (int i = 0; i < kMarkProblems; ++i) {
+        for (const QRectF& area : layout->answers[std::size_t(i)].areas) {
+            TWritingCutOut cut;
+            cut.image = CutOutArea(grey, *paperToGrey, area);
+            cut.inked = HoldsInk(cut.image);
+            page.answers[std::size_t(i)].push_back(std::move(cut));
+        }
+    }
+    return page;
+}

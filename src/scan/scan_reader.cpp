@@ -1,0 +1,185 @@
+#include "scan/scan_reader.h"
+
+#include <poppler-qt6.h>
+#include <QFile>
+#include <QImageReader>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+constexpr QByteArrayView kPdfMagic = "%PDF-";
+
+constexpr QStringView kCannotOpenReason =
+    u"ファイル「%1」を開けません（%2）。ファイルがあるか、読む権限があるかを確かめてください。";
+constexpr QStringView kNotAScanReason =
+    u"ファイル「%1」はスキャンした PDF や画像（PNG、JPEG、TIFF）として読めません（%2）。";
+constexpr QStringView kBrokenPdfReason =
+    u"ファイル「%1」は PDF として読めません。壊れていないかを確かめて、スキャンし直してください。";
+constexpr QStringView kNoPagesReason =
+    u"ファイル「%1」にはページがありません。スキャンした PDF を選び直してください。";
+constexpr QStringView kLockedPdfReason =
+    u"ファイル「%1」はパスワードで保護された PDF です。"
+    u"保護をはずした PDF をスキャナで作り直してください。";
+constexpr QStringView kPageNotReadReason =
+    u"ファイル「%1」の %2 ページ目を画像として読めません（%3）。スキャンし直してください。";
+constexpr QStringView kPdfPageNotReadReason =
+    u"ファイル「%1」の %2 ページ目を画像にできません。"
+    u"PDF が壊れていないかを確かめて、スキャンし直してください。";
+
+enum class TSourceKind { Pdf, Images };
+
+// One input file, opened far enough to know its pages, or the reason it cannot be read.
+struct TSource {
+    QString path;
+    TSourceKind kind = TSourceKind::Images;
+    int pages = 0;
+    QString failure;
+};
+
+std::unique_ptr<Poppler::Document> loadPdf(const QString& path, QString& failure) {
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document) {
+        failure = kBrokenPdfReason.toString().arg(path);
+        return nullptr;
+    }
+    if (document->isLocked()) {
+        failure = kLockedPdfReason.toString().arg(path);
+        return nullptr;
+    }
+    // A scanner's page is one large image, which poppler's Splash renderer scales several times
+    // slower than its QPainter back end (measured on an A4 page at 200 dpi: 95 ms, 235 with
+    // antialiasing, against 33); the back end draws the program's own vector pages as well.
+    document->setRenderBackend(Poppler::Document::QPainterBackend);
+    document->setRenderHint(Poppler::Document::Antialiasing, true);
+    return document;
+}
+
+TSource openSource(const QString& path) {
+    TSource source;
+    source.path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        source.failure = kCannotOpenReason.toString().arg(path, file.errorString());
+        return source;
+    }
+    if (file.peek(kPdfMagic.size()) == kPdfMagic) {
+        source.kind = TSourceKind::Pdf;
+        if (const auto document = loadPdf(path, source.failure))
+            source.pages = document->numPages();
+        if (source.failure.isEmpty() && source.pages <= 0)
+            source.failure = kNoPagesReason.toString().arg(path);
+        return source;
+    }
+    file.close();
+    QImageReader reader(path);
+    if (!reader.canRead()) {
+        source.failure = kNotAScanReason.toString().arg(path, reader.errorString());
+        return source;
+    }
+    // Formats of one image say 0 or 1.
+    source.pages = std::max(1, reader.imageCount());
+    return source;
+}
+
+// One page's image, or why it cannot be had.
+struct TPageImage {
+    QImage image;
+    QString failure;
+};
+
+TPageImage renderPdfPage(const Poppler::Document* document, const QString& path, int index) {
+    const std::unique_ptr<Poppler::Page> page = document ? document->page(index) : nullptr;
+    TPageImage result;
+    if (page) result.image = page->renderToImage(kPdfRenderDpi, kPdfRenderDpi);
+    if (result.image.isNull())
+        result.failure = kPdfPageNotReadReason.toString().arg(path, QString::number(index + 1));
+    return result;
+}
+
+TPageImage readImagePage(QImageReader& reader, const TSource& source, int index) {
+    TPageImage result;
+    // Qt's TIFF reader moves on to another page only when told which: jumpToNextImage after a
+    // read stays on the first.
+    if (source.pages == 1 || reader.jumpToImage(index)) result.image = reader.read();
+    if (result.image.isNull())
+        result.failure = kPageNotReadReason.toString().arg(source.path, QString::number(index + 1),
+                                                           reader.errorString());
+    return result;
+}
+
+TScanPage pageOf(const TPageImage& image, const TLayoutProvider& layoutFor) {
+    if (!image.failure.isEmpty()) {
+        TScanPage page;
+        page.kind = TScanPageKind::Unreadable;
+        page.reason = image.failure;
+        return page;
+    }
+    return ReadScanPage(image.image, layoutFor);
+}
+
+}  // namespace
+
+TScanResult ReadScan(const QStringList& files, const TLayoutProvider& layoutFor,
+                     const TScanProgress& progress) {
+    std::vector<TSource> sources;
+    int total = 0;
+    for (const QString& path : files) {
+        sources.push_back(openSource(path));
+        total += sources.back().failure.isEmpty() ? sources.back().pages : 1;
+    }
+
+    TScanResult result;
+    // The first page of each sheet and kind: (code, sheet, key) → index.
+    std::map<std::tuple<QString, int, bool>, int> firstPages;
+    // Adds a page of file, and asks the progress callback whether to go on.
+    const auto add = [&](TScanPage page, const QString& file, int pageInFile) {
+        page.file = file;
+        page.pageInFile = pageInFile;
+        if (page.mark) {
+            const auto key = std::make_tuple(page.mark->code, page.mark->sheet, page.mark->key);
+            const auto [first, isNew] = firstPages.try_emplace(key, int(result.pages.size()));
+            if (!isNew) page.duplicateOf = first->second;
+        }
+        result.pages.push_back(std::move(page));
+        if (progress && !progress(int(result.pages.size()), total)) result.cancelled = true;
+    };
+
+    for (const TSource& source : sources) {
+        if (!source.failure.isEmpty()) {
+            add(pageOf({QImage(), source.failure}, layoutFor), source.path, 0);
+            if (result.cancelled) break;
+            continue;
+        }
+        std::unique_ptr<Poppler::Document> document;
+        std::unique_ptr<QImageReader> reader;
+        QString failure;
+        if (source.kind == TSourceKind::Pdf)
+            document = loadPdf(source.path, failure);
+        else
+            reader = std::make_unique<QImageReader>(source.path);
+        for (int i = 0; i < source.pages && !result.cancelled; ++i) {
+            const TPageImage image = source.kind == TSourceKind::Pdf
+                                         ? renderPdfPage(document.get(), source.path, i)
+                                         : readImagePage(*reader, source, i);
+            add(pageOf(image, layoutFor), source.path, i + 1);
+        }
+        if (result.cancelled) break;
+    }
+    return result;
+}
+
+std::vector<TScanSet> ScanSets(const TScanResult& result) {
+    std::vector<TScanSet> sets;
+    for (int i = 0; i < int(result.pages.size()); ++i) {
+        const std::optional<TSetMark>& mark = result.pages[std::size_t(i)].mark;
+        if (!mark) continue;
+        auto set = std::find_if(sets.begin(), sets.end(),
+                                [&](const TScanSet& s) { return s.code == mark->code; });
+        if (set == sets.end()) set = sets.insert(sets.end(), TScanSet{mark->code, {}});
+        set->pages.push_back(i);
+    }
+    return sets;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "scan/scan_page.h"
+
+// Reading a whole scan: a scanner's PDF files or image files (PNG, JPEG, TIFF of one or more
+// pages, anything Qt's image readers read), one page in memory at a time.
+
+// PDF pages are rendered at this resolution (dots per inch): 8 pixels per millimetre give a QR
+// module of 0.8 mm about 6 pixels and a pencil stroke 4, enough for a sure reading and for the
+// cut-outs, while a page of A4 stays 4 MB of grey and renders and reads in a fraction of the
+// time a scanner's own 300 dpi would take.
+inline constexpr double kPdfRenderDpi = 200;
+
+struct TScanResult {
+    std::vector<TScanPage> pages;  // every page of every file, in order
+    bool cancelled = false;        // stopped by the progress callback
+};
+
+// Called after each page with the pages read so far and the pages in all; false stops the read.
+using TScanProgress = std::function<bool(int done, int total)>;
+
+// Reads every page of files in turn. A file that cannot be opened is one unreadable page with the
+// file's name and the system's reason; a sheet's page read a second time names the first.
+TScanResult ReadScan(const QStringList& files, const TLayoutProvider& layoutFor,
+                     const TScanProgress& progress = {});
+
+// The class sets among a scan's pages, by set code in the order first met, each with the indexes
+// of its pupils' pages and keys, so that two sets scanned together are graded apart.
+struct TScanSet {
+    QString code;
+    std::vector<int> pages;
+};
+std::vector<TScanSet> ScanSets(const TScanResult& result);

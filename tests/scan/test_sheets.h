@@ -1,0 +1,98 @@
+#pragma once
+
+// The scan tests' own class-set sheets and their scans, made as a school copier makes them, with
+// QPainter and QTransform alone: a sheet is drawn in millimetres at a hand-made layout (QR code,
+// corner squares, six rulers, writing areas with their underlines and unit texts), digits are
+// written into some areas in a handwriting font, and the copier draws it turned, scaled and
+// shifted at its resolution, adds noise and compresses it.
+
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QTransform>
+#include <array>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "model/set_mark.h"
+#include "model/set_page_layout.h"
+
+class QPainter;
+
+// A mark prints as its text, so that a failing comparison says what was read.
+inline void PrintTo(const TSetMark& mark, std::ostream* os) {
+    *os << SetMarkText(mark).toStdString();
+}
+
+namespace test_sheets {
+
+// A4 landscape, millimetres.
+inline constexpr QSizeF kPaper{297, 210};
+
+// The hand-made layout for a unit (a row of kUnitChoices): two writing areas per answer for
+// "cm, mm", one otherwise.
+TSetPageLayout layoutForUnit(int unit);
+// The layout provider the tests give the reader.
+std::optional<TSetPageLayout> layoutFor(const TSetMark& mark);
+
+// The row of kUnitChoices with this key.
+int unitRow(QStringView key);
+
+// A mark of set `code`, sheet k of n, with six fixed problems.
+TSetMark markOf(const QString& code, int sheet, int sheets, int unit, bool key = false);
+
+// What is printed and written on one sheet of paper.
+struct Sheet {
+    enum class Print {
+        Marked,       // a class-set page: its QR code and the corner squares
+        Unmarked,     // the same sheet printed without marks (a plain worksheet)
+        ForeignCode,  // the sheet with someone else's QR code where ours would be
+        OnlyCode,     // the QR code without the corner squares
+        Nothing       // the back of a sheet: blank paper
+    };
+    Print print = Print::Marked;
+    TSetMark mark;
+    QString codeText;  // ForeignCode: the code's text; Marked and OnlyCode: empty for the mark's
+    // The pupil's digits: for each answer, one text per writing area; empty for none.
+    std::array<std::vector<QString>, kMarkProblems> written;
+    int pencil = 70;        // the writing's grey level
+    int hiddenSquare = -1;  // a corner square left out (a pupil's thumb, the copier's edge)
+};
+
+// A sheet of mark with digits written in the areas named by `pattern` (one character per
+// answer: 'w' written, '.' empty; an answer with two areas writes in both or neither).
+Sheet writtenSheet(const TSetMark& mark, const char* pattern);
+
+// Where one written text lies on the paper: the outline of its ink, millimetres.
+QRectF writtenInk(const TSetPageLayout& layout, int answer, int area, const QString& text);
+
+// The handwriting face the tests write digits in (DkgHandwriting, installed with the project's
+// dependencies).
+QFont handwriting();
+
+// Draws the sheet on painter, whose units are millimetres on the paper.
+void drawSheet(QPainter& painter, const Sheet& sheet);
+
+// How the copier scans a sheet.
+struct Copier {
+    double dpi = 200;
+    double angle = 0;  // degrees, clockwise; about 180 for a sheet fed upside down
+    double scale = 1;
+    QPointF shift;          // millimetres
+    bool sideways = false;  // a portrait image of the landscape sheet (angle about ±90)
+    double noise = 0;       // standard deviation of the grey noise, grey levels
+    int jpegQuality = -1;   // -1: no JPEG
+    bool colour = false;    // RGB rather than grey
+    unsigned seed = 1;      // of the noise
+};
+
+// The image the copier makes, and the transform from the paper's millimetres to its pixels.
+QSize scanSize(const Copier& copier);
+QTransform paperToScan(const Copier& copier);
+QImage scan(const Sheet& sheet, const Copier& copier);
+
+}  // namespace test_sheets
