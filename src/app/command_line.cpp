@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/set_code.h"
+#include "model/setting_table.h"
 #include "model/user_text.h"
 
 namespace {
@@ -52,13 +53,19 @@ constexpr std::array<OptionRow, kOptionCount> kOptions{{
     // A no-break space keeps the example on one line.
     {TOption::Set, u"", u"set", u"key=value",
      u"設定を一つ変えます。--settings のあとに、指定した順に使われ、"
-     u"何度でも指定できます。<key> は margins, lines, figures, scale-min, "
-     u"scale-max, board, length-min, length-max, step, start, spread, bar, unit "
-     u"のどれかです（例: --set\u00A0step=10）。"},
+     u"何度でも指定できます。<key> は {keys} のどれかです（例: --set\u00A0step=10）。"},
 }};
 
 constexpr QStringView kPositionalName = u"[file]";
 constexpr QStringView kPositionalHelp = u"開く設定ファイル。--settings <file> と同じです。";
+
+// An option's line in --help; the keys --set takes come from the settings table, where every
+// setting is declared.
+QString optionHelp(const OptionRow& row) {
+    QStringList keys;
+    for (const TSettingRow& setting : SettingTable()) keys << setting.key.toString();
+    return row.help.toString().replace(QStringLiteral("{keys}"), keys.join(QStringLiteral(", ")));
+}
 
 QString shown(const QString& argument) {
     return ShownText(argument);
@@ -390,7 +397,7 @@ QString HelpText() {
                 kHelpColumns)
             .join(u'\n');
     text += QStringLiteral("\n\nオプション:\n");
-    for (const OptionRow& row : kOptions) text += entry(optionNames(row), row.help);
+    for (const OptionRow& row : kOptions) text += entry(optionNames(row), optionHelp(row));
     text += QStringLiteral("\n引数:\n");
     text += entry(kPositionalName.toString(), kPositionalHelp);
     return text;

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "model/class_set.h"
+#include "model/setting_table.h"
 #include "model/settings_file.h"
 #include "named_rows.h"
 #include "worksheet/settings_io.h"
@@ -580,6 +581,22 @@ TEST(CommandLineHelp, NamesEveryOptionTheCommandLineTakes) {
     for (const char* syntax : {"--pdf <file>", "--settings <file>", "--set <key=value>",
                                "--sheets <n>", "--answers <keys>", "--code <code>"})
         EXPECT_TRUE(help.contains(QLatin1String(syntax))) << syntax;
+}
+
+// --set's line names every key of the settings table, so a setting added there is offered here
+// and a key taken there is no longer offered.
+TEST(CommandLineHelp, SetNamesEveryKeyOfTheSettingsTable) {
+    // The help's wrapping may break a line between keys: read it as one text.
+    const QString help = HelpText().simplified();
+    const qsizetype from = help.indexOf(QStringLiteral("--set <key=value>"));
+    ASSERT_GE(from, 0);
+    const QString setLine = help.mid(from, help.indexOf(QStringLiteral("のどれか"), from) - from);
+    ASSERT_FALSE(SettingTable().empty());
+    for (const TSettingRow& setting : SettingTable())
+        EXPECT_TRUE(setLine.contains(setting.key.toString() + QLatin1Char(',')) ||
+                    setLine.contains(setting.key.toString() + QLatin1Char(' ')))
+            << setting.key.toString().toStdString() << " not offered in: " << setLine.toStdString();
+    EXPECT_FALSE(help.contains(QStringLiteral("{keys}")));
 }
 
 // Display columns of a line: two for a kanji or kana.

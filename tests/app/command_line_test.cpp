@@ -321,4 +321,39 @@ TEST_F(CommandLine, AClassSetFromASettingsFileAndSetsRecordsThemOnEveryPage) {
             << piece << " in " << text.toStdString();
 }
 
+// A saved file, then a --set that puts the shortest bar within a step of the longest: the file
+// opens as it was saved, and the --set ends where clicks on the panel would (197, a step of 2
+// below 200), not at a state no click reaches.
+TEST_F(CommandLine, ASetAfterASavedFileEndsWhereClicksEnd) {
+    QTemporaryDir settingsDir;
+    ASSERT_TRUE(settingsDir.isValid());
+    const QString settings = settingsDir.filePath(QStringLiteral("saved.oxtavel"));
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[oxtavel]\nversion = 1\nmargins = yes\nlines = 1\nfigures = 1cm-continue\n"
+            "scale-min = 0\nscale-max = 200\nboard = grey\nlength-min = 15\nlength-max = 200\n"
+            "step = 2\nstart = 20\nspread = 10\nbar = blue\nunit = cm-mm\n");
+    }
+    const QString path = m_dir.filePath(QStringLiteral("sheet.pdf"));
+    for (const bool withSet : {false, true}) {
+        QStringList args{QStringLiteral("--settings"), settings, QStringLiteral("--pdf"), path};
+        if (withSet) args << QStringLiteral("--set") << QStringLiteral("length-min=199");
+        const Outcome r = run(args);
+        ASSERT_TRUE(r.finished);
+        ASSERT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(30000));
+        const QString text =
+            QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().remove(u' ');
+        const QString shortest =
+            withSet ? QStringLiteral("最小値:197,") : QStringLiteral("最小値:15,");
+        EXPECT_TRUE(text.contains(shortest))
+            << shortest.toStdString() << " in " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("棒の長さの最大値:200"))) << text.toStdString();
+    }
+}
+
 }  // namespace
