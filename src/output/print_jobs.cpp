@@ -108,6 +108,12 @@ TPrintServerWaiter PlainPrintServerWaiter() {
     };
 }
 
+std::unique_ptr<QPrinter> NewPrinter() {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    return printer;
+}
+
 std::unique_ptr<QPrinter> MakePrinter(const TPrintServerWaiter& wait, QString* error) {
     struct Made {
         TPrinterList::Status server = TPrinterList::Status::Silent;
@@ -116,11 +122,8 @@ std::unique_ptr<QPrinter> MakePrinter(const TPrintServerWaiter& wait, QString* e
     TPrintServerCall<Made> call([](const TPrintServerBound& bound) {
         Made made;
         made.server = AskForPrinters(bound).status;
-        if (made.server != TPrinterList::Status::Silent && !bound.over()) {
-            made.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            // Schools print on A4; printer set-up can choose another paper.
-            made.printer->setPageSize(QPageSize(QPageSize::A4));
-        }
+        if (made.server != TPrinterList::Status::Silent && !bound.over())
+            made.printer = NewPrinter();
         return made;
     });
     if (!waitFor(call, wait, QString(), error)) return nullptr;

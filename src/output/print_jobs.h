@@ -26,6 +26,10 @@ TPrintServerWaiter PlainPrintServerWaiter();
 // asked: there is nothing to report.
 inline const QString kPrintCancelled = QStringLiteral("\x18");
 
+// A printer on A4, where schools print; printer set-up can choose another paper. Making it asks
+// the print server for its default printer, without a bound: MakePrinter bounds it.
+std::unique_ptr<QPrinter> NewPrinter();
+
 // Makes a printer for the whole run, once the print server has answered (making one asks the
 // server for its default printer): the printer, or null with *error (kPrintCancelled after 中止).
 std::unique_ptr<QPrinter> MakePrinter(const TPrintServerWaiter& wait, QString* error);

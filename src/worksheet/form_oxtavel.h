@@ -179,7 +179,7 @@ public:
 
     // The printer that printer set-up chooses and printing uses, for the whole run. It is made
     // on first use, when the teacher prints or opens printer set-up: until then nothing asks the
-    // print system anything.
+    // print system anything. (This reader makes it at once, for tests and tools.)
     QPrinter& Printer() const;
 
     // Problems are drawn from a generator seeded anew at every draw; a fixed base seed

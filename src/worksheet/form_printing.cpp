@@ -17,13 +17,9 @@ const QString kPrinterSetupAccept = QStringLiteral("OK");
 }  // namespace
 
 QPrinter& TFormOxtavel::Printer() const {
-    // Made on first use: making a printer asks the print system for its default printer. The
-    // window's own actions make it through preparePrinter, with a bound.
-    if (!m_printer) {
-        QString error;
-        m_printer = MakePrinter(PlainPrintServerWaiter(), &error);
-        if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    }
+    // Tests and tools that reach the printer here make it at once; the window's own actions make
+    // it through preparePrinter, which asks the print server with a bound first.
+    if (!m_printer) m_printer = NewPrinter();
     return *m_printer;
 }
 
