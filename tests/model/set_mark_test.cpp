@@ -9,6 +9,7 @@
 #include "model/choices.h"
 #include "model/set_mark.h"
 #include "named_rows.h"
+#include "typical_mark.h"
 
 // A mark prints as its fields, so that a failing comparison says what differs.
 void PrintTo(const TSetMark& mark, std::ostream* os) {
@@ -22,16 +23,6 @@ namespace {
 
 using ::PrintTo;  // a failing row prints its name
 
-// The example of a typical pupil's page, as sheets already printed carry it.
-TSetMark typicalMark() {
-    TSetMark mark;
-    mark.code = QStringLiteral("7K2MQX");
-    mark.sheet = 12;
-    mark.sheets = 30;
-    mark.unit = 2;
-    mark.problems = {{{20, 35}, {0, 120}, {5, 60}, {10, 45}, {0, 100}, {30, 25}}};
-    return mark;
-}
 const std::string kTypicalText = "OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25";
 
 std::string textOf(const TSetMark& mark) {

@@ -11,20 +11,11 @@
 #include "named_rows.h"
 #include "output/qr_code.h"
 #include "scan/qr_reader.h"
+#include "typical_mark.h"
 
 namespace {
 
 using ::PrintTo;  // a failing row prints its name
-
-TSetMark typicalMark() {
-    TSetMark mark;
-    mark.code = QStringLiteral("7K2MQX");
-    mark.sheet = 12;
-    mark.sheets = 30;
-    mark.unit = 2;
-    mark.problems = {{{20, 35}, {0, 120}, {5, 60}, {10, 45}, {0, 100}, {30, 25}}};
-    return mark;
-}
 
 TSetMark longestMark() {
     TSetMark mark = typicalMark();
