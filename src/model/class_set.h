@@ -24,6 +24,8 @@ struct TClassSetRequest {
     int sheets = kDefaultSheets;
     TAnswerPlacement answers = TAnswerPlacement::Each;
     QString code;
+    // A QR code and four squares on every page, for reading the set back from a scan.
+    bool scanMarks = true;
 };
 
 // One page of a set: sheet number 1 .. N, the pupil's page or its key.

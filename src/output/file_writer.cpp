@@ -1,5 +1,6 @@
 #include "output/file_writer.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -12,8 +13,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kResolution = 1200;  // dots per inch: vectors need no more, text positions no less
 
 // In the same words (and language) as Qt's own file messages.
 QString systemReason(int error) {
@@ -115,19 +114,30 @@ TFileResult writeAllOrNothing(const QString& path,
     return {TFileResult::Status::Written, QString()};
 }
 
+void setUpWriter(QPdfWriter& writer, const QPageSize& paper) {
+    writer.setResolution(kPdfResolution);
+    // The writer's own margins stay, so the sheet keeps clear of the paper's edge.
+    writer.setPageSize(paper);
+    writer.setPageOrientation(QPageLayout::Landscape);
+}
+
 }  // namespace
+
+QPageLayout PdfPageLayout(const QPageSize& paper) {
+    QBuffer nowhere;
+    QPdfWriter writer(&nowhere);
+    setUpWriter(writer, paper);
+    return writer.pageLayout();
+}
 
 TPdfResult WritePdfFile(const QString& path, const QString& title,
                         const std::function<bool(QPainter&, QPdfWriter&)>& paintPages,
                         const QPageSize& paper) {
     return writeAllOrNothing(path, [&](QIODevice& device) -> TFileResult {
         QPdfWriter writer(&device);
-        writer.setResolution(kResolution);
+        setUpWriter(writer, paper);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Oxtavel"));
-        // The writer's own margins stay, so the sheet keeps clear of the paper's edge.
-        writer.setPageSize(paper);
-        writer.setPageOrientation(QPageLayout::Landscape);
         QPainter painter;
         if (!painter.begin(&writer)) return failed(QString());
         const bool painted = paintPages(painter, writer);

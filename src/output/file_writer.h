@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QString>
 #include <functional>
@@ -17,6 +18,13 @@ struct TFileResult {
     bool written() const { return status == Status::Written; }
 };
 using TPdfResult = TFileResult;
+
+// The resolution of the PDF files written (dots per inch): vectors need no more, text positions
+// no less.
+inline constexpr int kPdfResolution = 1200;
+
+// The page of a PDF file on paper: landscape, with the writer's own margins.
+QPageLayout PdfPageLayout(const QPageSize& paper);
 
 // Writes a PDF file all or nothing: the pages go to a temporary file beside the target, which
 // replaces the target only once everything is on disk, so a failure leaves no half-written file

@@ -3,11 +3,16 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "model/answers.h"
+#include "model/choices.h"
 #include "model/page_fit.h"
+#include "model/set_page_layout.h"
+#include "model/sheet_design.h"
+#include "output/qr_code.h"
 
 namespace {
 
@@ -23,23 +28,6 @@ QFont pixelFont(const QString& family, int pixels) {
     QFont font(family);
     font.setPixelSize(pixels);
     return font;
-}
-
-// The runs of blanks (single-byte and full-width spaces) in an answer blank's caption, as
-// character ranges [first, last).
-std::vector<std::pair<int, int>> blankRuns(const QString& caption) {
-    std::vector<std::pair<int, int>> runs;
-    int i = 0;
-    while (i < caption.size()) {
-        if (caption.at(i) != u' ' && caption.at(i) != u'\u3000') {
-            ++i;
-            continue;
-        }
-        const int first = i;
-        while (i < caption.size() && (caption.at(i) == u' ' || caption.at(i) == u'\u3000')) ++i;
-        runs.emplace_back(first, i);
-    }
-    return runs;
 }
 
 // Draws with draw, in design pixels, the sheet scaled to fit a page of page device pixels.
@@ -75,7 +63,7 @@ void paintKeyMarks(QPainter& painter, const TSheetPlaces& places, int sheet) {
         // The answers, each centred in its gap of the blank.
         const QFontMetricsF metrics(p.blankFont);
         const QStringList answers = AnswerTexts(p.length, places.unit);
-        const auto runs = blankRuns(p.blankCaption);
+        const auto runs = AnswerBlankRuns(p.blankCaption);
         QFont answerFont = p.blankFont;
         answerFont.setUnderline(false);
         answerFont.setBold(true);
@@ -127,7 +115,45 @@ void paintSetFooter(QPainter& painter, const TSheetPlaces& places, int sheet, in
     painter.restore();
 }
 
+// The QR code and the registration squares (model/set_page_layout.h says where and why).
+void paintScanMarks(QPainter& painter, const TSetMark& mark) {
+    if (const std::optional<TQrMatrix> code = MakeQrCode(SetMarkText(mark)))
+        PaintQrCode(painter, SetMarkQrDesignRect(), *code);
+    for (const QRectF& square : SetMarkSquareDesignRects()) painter.fillRect(square, Qt::black);
+}
+
 }  // namespace
+
+TSetMark SetPageMark(const TSheetPlaces& places, const TSetPage& page, int sheets,
+                     const QString& code) {
+    TSetMark mark;
+    mark.code = code;
+    mark.sheet = page.sheet;
+    mark.sheets = sheets;
+    mark.key = page.key;
+    mark.unit = places.unit;
+    for (std::size_t i = 0; i < mark.problems.size(); ++i)
+        mark.problems[i] = {places.problems[i].start, places.problems[i].length};
+    return mark;
+}
+
+TSheetOnPaper SheetOnPage(QRect sheetRect, const QPageLayout& page, int resolution) {
+    const QRect area = page.paintRectPixels(resolution);
+    const QSize printed = FitToPage(sheetRect.size(), area.size());
+    const QRectF paintMm = page.paintRect(QPageLayout::Millimeter);
+    TSheetOnPaper place;
+    place.paper = page.fullRect(QPageLayout::Millimeter).size();
+    place.origin = paintMm.topLeft();
+    place.millimetresPerPixel = printed.height() * 25.4 / resolution / sheetRect.height();
+    return place;
+}
+
+std::optional<TSetPageLayout> ClassSetPageLayout(const TSetMark& mark) {
+    if (mark.unit < 0 || mark.unit >= int(std::size(kUnitChoices))) return std::nullopt;
+    static const TSheetOnPaper a4 = SheetOnPage(
+        QRect(QPoint(), kSheetDesignSize), PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution);
+    return SetPageLayout(mark.unit, a4);
+}
 
 void PaintSheetOnPage(const TSheetSource& sheet, QPainter& painter, QSize page) {
     paintFitted(sheet, painter, page, [&sheet](QPainter& p) { sheet.PaintSheet(p); });
@@ -145,7 +171,7 @@ TFileResult WriteSheetPdf(const TSheetSource& sheet, const QString& path, const 
 }
 
 void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& page, int sheets,
-                  const QString& code) {
+                  const QString& code, bool scanMarks) {
     const TSheetPlaces places = sheet.SheetPlaces();
     if (!page.key) {
         sheet.PaintSheet(painter);
@@ -154,6 +180,7 @@ void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& 
         paintKeyMarks(painter, places, page.sheet);
     }
     paintSetFooter(painter, places, page.sheet, sheets, code);
+    if (scanMarks) paintScanMarks(painter, SetPageMark(places, page, sheets, code));
 }
 
 TFileResult WriteSetPages(TSheetSource& sheet, const QString& path, const TClassSetRequest& request,
@@ -171,7 +198,8 @@ TFileResult WriteSetPages(TSheetSource& sheet, const QString& path, const TClass
                     sheet.DrawSetSheet(request.code, drawn);
                 }
                 paintFitted(sheet, painter, area, [&](QPainter& p) {
-                    PaintSetPage(sheet, p, pages[i], request.sheets, request.code);
+                    PaintSetPage(sheet, p, pages[i], request.sheets, request.code,
+                                 request.scanMarks);
                 });
                 if (progress && !progress(int(i) + 1, int(pages.size()))) return false;
             }

@@ -3,8 +3,10 @@
 #include <QPageSize>
 #include <QSize>
 #include <functional>
+#include <optional>
 
 #include "model/class_set.h"
+#include "model/set_page_layout.h"
 #include "output/file_writer.h"
 #include "output/sheet_source.h"
 
@@ -22,9 +24,21 @@ TFileResult WriteSheetPdf(const TSheetSource& sheet, const QString& path,
                           const QPageSize& paper = QPageSize(QPageSize::A4));
 
 // Draws one page of a set in designed pixels, from the problems on the sheet now: the sheet
-// with its number and set code at the foot, or its answer key.
+// with its number and set code at the foot, or its answer key; with the scan marks when asked.
 void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& page, int sheets,
-                  const QString& code);
+                  const QString& code, bool scanMarks = false);
+
+// The mark of a set page: what its QR code holds.
+TSetMark SetPageMark(const TSheetPlaces& places, const TSetPage& page, int sheets,
+                     const QString& code);
+
+// Where a sheet of sheetRect (designed pixels) lies on a page written with this layout at this
+// resolution: fitted as every page fits it.
+TSheetOnPaper SheetOnPage(QRect sheetRect, const QPageLayout& page, int resolution);
+
+// The layout of a class set's page as this program writes it on A4, for a scan reader: none for a
+// mark whose unit it does not know.
+std::optional<TSetPageLayout> ClassSetPageLayout(const TSetMark& mark);
 
 // Called after each page with the pages done and the pages in all; false cancels.
 using TSetProgress = std::function<bool(int done, int total)>;

@@ -14,6 +14,7 @@
 #include "controls/radio_group.h"
 #include "controls/spin_edit.h"
 #include "model/choices.h"
+#include "model/sheet_design.h"
 #include "ruler/fonts.h"
 #include "ruler/measure.h"
 #include "worksheet/form_oxtavel.h"
@@ -25,7 +26,7 @@ namespace {
 
 // The sheet's fixed size before a wrapped summary line adds to it (design pixels): the
 // answer blanks end at x 1022, the foot line at y 732.
-constexpr QSize kSheetSize(1022, 732);
+constexpr QSize kSheetSize = kSheetDesignSize;
 constexpr QPoint kWindowPosition(1, 1);
 
 QFont face(const QString& family, int pixelHeight, bool underline = false) {
@@ -55,12 +56,15 @@ struct RulerRow {
 // In stacking order, the bottom one first: Measure2 .. Measure6, then Measure1 above them.
 // The screen (the order the rulers are made in) and the printed sheet both follow it.
 constexpr RulerRow kRulersBottomUp[] = {
-    {&TFormOxtavel::Measure2, {32, 152}}, {&TFormOxtavel::Measure3, {32, 264}},
-    {&TFormOxtavel::Measure4, {32, 376}}, {&TFormOxtavel::Measure5, {32, 488}},
-    {&TFormOxtavel::Measure6, {32, 600}}, {&TFormOxtavel::Measure1, {32, 40}},
+    {&TFormOxtavel::Measure2, kRulerDesignTopLeft[1]},
+    {&TFormOxtavel::Measure3, kRulerDesignTopLeft[2]},
+    {&TFormOxtavel::Measure4, kRulerDesignTopLeft[3]},
+    {&TFormOxtavel::Measure5, kRulerDesignTopLeft[4]},
+    {&TFormOxtavel::Measure6, kRulerDesignTopLeft[5]},
+    {&TFormOxtavel::Measure1, kRulerDesignTopLeft[0]},
 };
 
-constexpr QSize kRulerSize(830, 100);
+constexpr QSize kRulerSize = kRulerDesignSize;
 constexpr std::uint8_t kSheetRulerFontSize = 12;  // points
 
 QString answerBlank() {
@@ -173,27 +177,28 @@ TSheetLabel* TFormOxtavel::addLabel(QPoint topLeft, const QFont& font, const QSt
 }
 
 void TFormOxtavel::buildSheet() {
-    const QFont title = face(kFacePGothic, 29);
+    const QFont title = face(kFacePGothic, kTitlePixels);
     const QFont dateName = face(kFaceGothic, 29, true);
-    const QFont answer = face(kFaceGothic, 13, true);
+    const QFont answer = face(kFaceGothic, kBlankPixels, true);
     const QFont foot = face(kFacePGothic, 11);
     // Bottom first: texts lie beneath every control.
     const LabelRow labels[] = {
-        {&TFormOxtavel::Label00, {64, 11}, title, QStringLiteral("何センチメートルでしょう。")},
+        {&TFormOxtavel::Label00, kTitleDesignTopLeft, title,
+         QStringLiteral("何センチメートルでしょう。")},
         {&TFormOxtavel::LabelGappiNamae,
-         {456, 8},
+         {kDateLineLeft, 8},
          dateName,
          QStringLiteral(
              "\u3000月\u3000日（\u3000\u3000）名前\u3000\u3000\u3000\u3000    \u3000\u3000")},
         {&TFormOxtavel::Label001, {64, 1}, windowFont(), QStringLiteral(" な ん")},
-        {&TFormOxtavel::LabelAnswer1, {868, 110}, answer, answerBlank()},
+        {&TFormOxtavel::LabelAnswer1, kBlankDesignTopLeft[0], answer, answerBlank()},
         {&TFormOxtavel::LabelProjectName, {8, 720}, windowFont(), QStringLiteral("Oxtavel")},
         {&TFormOxtavel::LabelHyoudai1, {160, 720}, foot, QStringLiteral("表題１")},
-        {&TFormOxtavel::LabelAnswer2, {868, 222}, answer, answerBlank()},
-        {&TFormOxtavel::LabelAnswer3, {868, 334}, answer, answerBlank()},
-        {&TFormOxtavel::LabelAnswer4, {868, 446}, answer, answerBlank()},
-        {&TFormOxtavel::LabelAnswer5, {868, 558}, answer, answerBlank()},
-        {&TFormOxtavel::LabelAnswer6, {868, 662}, answer, answerBlank()},
+        {&TFormOxtavel::LabelAnswer2, kBlankDesignTopLeft[1], answer, answerBlank()},
+        {&TFormOxtavel::LabelAnswer3, kBlankDesignTopLeft[2], answer, answerBlank()},
+        {&TFormOxtavel::LabelAnswer4, kBlankDesignTopLeft[3], answer, answerBlank()},
+        {&TFormOxtavel::LabelAnswer5, kBlankDesignTopLeft[4], answer, answerBlank()},
+        {&TFormOxtavel::LabelAnswer6, kBlankDesignTopLeft[5], answer, answerBlank()},
     };
     for (const LabelRow& row : labels)
         this->*row.member = addLabel(row.topLeft, row.font, row.caption);
