@@ -40,6 +40,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-translations-l10n"
     "fonts-ipafont-gothic"
     "libcups2"
+    "libzxing2"
+    "libpoppler-qt6-3"
     "libstdc++6"
     "libgcc-s1"
     "libc6")

@@ -17,8 +17,21 @@ constexpr int kShownPathChars = 4096;
 // The help's lines are wrapped at this many terminal columns (a kanji takes two).
 constexpr int kHelpColumns = 80;
 
-enum class TOption { Help, HelpAll, Version, Pdf, Sheets, Answers, Code, Settings, Set };
-constexpr int kOptionCount = int(TOption::Set) + 1;
+enum class TOption {
+    Help,
+    HelpAll,
+    Version,
+    Pdf,
+    Sheets,
+    Answers,
+    Code,
+    ScanMarks,
+    Settings,
+    Set,
+    Scan,
+    Crops
+};
+constexpr int kOptionCount = int(TOption::Crops) + 1;
 
 // One option: its names, the name of its value (empty: it takes none) and its line in --help.
 struct OptionRow {
@@ -47,6 +60,9 @@ constexpr std::array<OptionRow, kOptionCount> kOptions{{
      u"--pdf と一緒に: 前に作ったセットのセット番号（6 文字）。"
      u"同じプリントと解答がもう一度できます。"
      u"指定しないと新しい番号が付き、書き出したあとに表示されます。"},
+    {TOption::ScanMarks, u"", u"scan-marks", u"yes|no",
+     u"--pdf と一緒に: セットの各ページに採点用の印（QR コードと四すみの小さな四角）を"
+     u"付けるか（yes、指定しないとき）、付けないか（no）。印があるとスキャンを読み込めます。"},
     {TOption::Settings, u"", u"settings", u"file",
      u"設定ファイル <file>（画面の「設定を保存」で作るもの）のとおりに"
      u"パネルを設定してから、プリントを作ります。画面でも --pdf でも使えます。"},
@@ -54,6 +70,14 @@ constexpr std::array<OptionRow, kOptionCount> kOptions{{
     {TOption::Set, u"", u"set", u"key=value",
      u"設定を一つ変えます。--settings のあとに、指定した順に使われ、"
      u"何度でも指定できます。<key> は {keys} のどれかです（例: --set\u00A0step=10）。"},
+    {TOption::Scan, u"", u"scan", u"file",
+     u"スキャンした PDF や画像（PNG、JPEG、TIFF）を読み、ページごとに何が読めたかを 1 行ずつ"
+     u"表示して終わります。ファイルはいくつでも続けて書けます（例: --scan\u00A0a.pdf\u00A0b.pdf）。"
+     u"すべて読めれば 0、読めないページがあれば 1 で終わります。"},
+    {TOption::Crops, u"", u"crops", u"dir",
+     u"--scan と一緒に: 答えを書く欄を切り抜いた画像（PNG）を <dir> に書き出します。"
+     u"名前はセット番号_シート_問題で、cm と mm の二つの欄は a と b です"
+     u"（例: 7K2MQX_12_3a.png）。"},
 }};
 
 constexpr QStringView kPositionalName = u"[file]";
@@ -201,6 +225,36 @@ std::optional<TCommandLineError> readClassSet(const Given& given, TClassSetReque
                              .arg(shown(value), SetCodeRule()));
         set->code = *code;
     }
+    if (given.isSet(TOption::ScanMarks)) {
+        const QString value = FoldTypedText(given.value(TOption::ScanMarks));
+        if (value != u"yes" && value != u"no")
+            return usage(QStringLiteral("--scan-marks には yes か no を指定してください"
+                                        "（「%1」は使えません）。")
+                             .arg(shown(given.value(TOption::ScanMarks))));
+        set->scanMarks = value == u"yes";
+    }
+    return std::nullopt;
+}
+
+// A scan to read: its files (--scan's value and every argument after the options), and where
+// the cut-outs go. It reads scans only: no sheet is made and no settings are used.
+std::optional<TCommandLineError> readScan(const Given& given, TCommandPlan* plan) {
+    for (const TOption other : {TOption::Pdf, TOption::Settings, TOption::Set})
+        if (given.isSet(other))
+            return usage(
+                QStringLiteral("--scan は --pdf、--settings、--set と一緒には使えません。"
+                               "スキャンを読むときは、読むファイルだけを指定してください。"));
+    plan->action = TCommandAction::ReadScan;
+    plan->scanFiles = given.valuesOf(TOption::Scan) + given.positional;
+    for (const QString& file : plan->scanFiles)
+        if (file.isEmpty())
+            return usage(QStringLiteral("--scan には読み込むファイルの名前を指定してください。"));
+    if (given.isSet(TOption::Crops)) {
+        plan->cropsDir = given.value(TOption::Crops);
+        if (plan->cropsDir.isEmpty())
+            return usage(QStringLiteral(
+                "--crops には切り抜いた画像を書き出すフォルダの名前を指定してください。"));
+    }
     return std::nullopt;
 }
 
@@ -306,7 +360,9 @@ QString optionNames(const OptionRow& row) {
 }  // namespace
 
 QStringList TCommandPlan::inputs() const {
-    return settingsFile.isEmpty() ? QStringList() : QStringList{settingsFile};
+    QStringList files = scanFiles;
+    if (!settingsFile.isEmpty()) files << settingsFile;
+    return files;
 }
 
 QStringList TCommandPlan::outputs() const {
@@ -321,7 +377,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
     TCommandPlan& plan = result.plan;
     Given given;
     if ((result.error = splitArguments(arguments, &given))) return result;
-    if (given.positional.size() > 1) {
+    if (given.positional.size() > 1 && !given.isSet(TOption::Scan)) {
         result.error = usage(QStringLiteral("「%1」は使えない引数です。オプションなしで指定できる"
                                             "のは設定ファイル一つだけです。")
                                  .arg(shown(given.positional.at(1))));
@@ -333,11 +389,23 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
             usage(QStringLiteral("--pdf には書き出す PDF ファイルの名前を指定してください。"));
         return result;
     }
-    const bool classSet =
-        given.isSet(TOption::Sheets) || given.isSet(TOption::Answers) || given.isSet(TOption::Code);
+    const bool classSet = given.isSet(TOption::Sheets) || given.isSet(TOption::Answers) ||
+                          given.isSet(TOption::Code) || given.isSet(TOption::ScanMarks);
     if (classSet && !pdf) {
-        result.error = usage(
-            QStringLiteral("--sheets、--answers、--code は「--pdf <file>」と一緒に使います。"));
+        result.error = usage(QStringLiteral(
+            "--sheets、--answers、--code、--scan-marks は「--pdf <file>」と一緒に使います。"));
+        return result;
+    }
+    if (given.isSet(TOption::Crops) && !given.isSet(TOption::Scan)) {
+        result.error = usage(QStringLiteral("--crops は「--scan <file>」と一緒に使います。"));
+        return result;
+    }
+    if (given.isSet(TOption::Scan)) {
+        if ((result.error = readScan(given, &plan))) return result;
+        if (given.isSet(TOption::Help) || given.isSet(TOption::HelpAll))
+            plan.action = TCommandAction::PrintHelp;
+        else if (given.isSet(TOption::Version))
+            plan.action = TCommandAction::PrintVersion;
         return result;
     }
     if ((result.error = readClassSet(given, &plan.classSet))) return result;

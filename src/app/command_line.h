@@ -25,6 +25,7 @@ enum class TCommandAction {
     OpenWindow,        // the worksheet window
     WriteSheetPdf,     // one sheet to pdfPath
     WriteClassSetPdf,  // the class set classSet to pdfPath
+    ReadScan,          // the scanFiles, each page's line; cut-outs to cropsDir
     PrintHelp,
     PrintVersion,
 };
@@ -37,6 +38,8 @@ struct TCommandPlan {
     // Its code is empty when the command line named none: a new one is made when it is written.
     TClassSetRequest classSet{1, TAnswerPlacement::None, QString()};
     QString settingsFile;  // read into settings; empty: none
+    QStringList scanFiles;
+    QString cropsDir;  // empty: no cut-outs written
     // All the settings the run sets: the file's, then the --set ones over them. They are applied
     // as a teacher would give them: the file as it was saved, then the --set ones as a change of
     // their own, so that the panel's corrections run for them as after clicks.

@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
     SetUpApplication(app);
 
+    // A scan is read without a sheet: nothing of the window is made.
+    if (plan.action == TCommandAction::ReadScan) return ReadScanFiles(plan);
+
     TFormOxtavel form;
     ApplySettingsChange(form, plan.fileSettings);
     ApplySettingsChange(form, plan.setSettings);

@@ -8,8 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include <QBuffer>
+#include <QDir>
+
 #include "model/set_code.h"
+#include "model/user_text.h"
+#include "output/file_writer.h"
 #include "output/sheet_pages.h"
+#include "scan/scan_reader.h"
+#include "scan/scan_report.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/settings_io.h"
 #include "worksheet/sheet_view.h"
@@ -77,7 +84,48 @@ void echo(const QString& message) {
     WriteText(stderr, QStringLiteral("oxtavel: %1\n").arg(message));
 }
 
+// Writes the cut-outs of each pupil's page read (the first of a sheet scanned twice) into folder.
+// Returns the line that says why one could not be written, or an empty text.
+QString writeCutOuts(const TScanResult& result, const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("フォルダ %1 を作れません。書き込める場所を指定してください。")
+            .arg(ShownText(folder, 4096));
+    const QDir dir(folder);
+    for (const TScanPage& page : result.pages) {
+        if (page.kind != TScanPageKind::Pupil || page.duplicateOf >= 0) continue;
+        for (int question = 0; question < kMarkProblems; ++question) {
+            const auto& areas = page.answers[std::size_t(question)];
+            for (int area = 0; area < int(areas.size()); ++area) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                areas[std::size_t(area)].image.save(&buffer, "PNG");
+                const QString path =
+                    dir.filePath(CutOutFileName(*page.mark, question + 1, area, int(areas.size())));
+                if (const TFileResult written = WriteWholeFile(path, png); !written.written())
+                    return CannotWriteText(path, written.reason).trimmed();
+            }
+        }
+    }
+    return QString();
+}
+
 }  // namespace
+
+int ReadScanFiles(const TCommandPlan& plan) {
+    const TScanResult result = ReadScan(plan.scanFiles, ClassSetPageLayout);
+    QString text;
+    for (int i = 0; i < int(result.pages.size()); ++i) text += ScanPageLine(result, i) + u'\n';
+    for (const QString& line : ScanSummaryLines(result)) text += line + u'\n';
+    WriteText(stdout, text);
+    if (!plan.cropsDir.isEmpty()) {
+        if (const QString error = writeCutOuts(result, plan.cropsDir); !error.isEmpty()) {
+            WriteText(stderr, QStringLiteral("oxtavel: %1\n").arg(error));
+            return kExitFailure;
+        }
+    }
+    return ScanFullyRead(result) ? 0 : kExitFailure;
+}
 
 TCommandLineEnvironment ProgramEnvironment() {
     TCommandLineEnvironment environment;

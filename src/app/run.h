@@ -21,5 +21,9 @@ void ReleaseStartupMessages();
 // in one line. Returns the exit code.
 int WriteOutputs(TFormOxtavel& form, TCommandPlan plan);
 
+// Reads the plan's scan files and prints what each page is and a summary; writes the cut-outs
+// when asked. Returns 0 when every page was read, 1 when some were not.
+int ReadScanFiles(const TCommandPlan& plan);
+
 // Shows the window until it is closed. Returns the exit code.
 int RunWindow(TFormOxtavel& form);

@@ -1,12 +1,13 @@
 #include "scan/scan_reader.h"
 
-#include <poppler-qt6.h>
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
+
+#include "scan/pdf_document.h"
 
 namespace {
 
@@ -23,8 +24,14 @@ constexpr QStringView kNoPagesReason =
 constexpr QStringView kLockedPdfReason =
     u"ファイル「%1」はパスワードで保護された PDF です。"
     u"保護をはずした PDF をスキャナで作り直してください。";
+constexpr QStringView kNoPdfReaderReason =
+    u"ファイル「%1」を読めません。PDF を読む部品を読み込めませんでした（%2）。"
+    u"Oxtavel を入れ直してください。";
 constexpr QStringView kPageNotReadReason =
     u"ファイル「%1」の %2 ページ目を画像として読めません（%3）。スキャンし直してください。";
+constexpr QStringView kNoSuchPageReason =
+    u"ファイル「%1」には %2 ページ目がありません。スキャンのファイルが差し替えられていないかを"
+    u"確かめてください。";
 constexpr QStringView kPdfPageNotReadReason =
     u"ファイル「%1」の %2 ページ目を画像にできません。"
     u"PDF が壊れていないかを確かめて、スキャンし直してください。";
@@ -39,22 +46,22 @@ struct TSource {
     QString failure;
 };
 
-std::unique_ptr<Poppler::Document> loadPdf(const QString& path, QString& failure) {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document) {
-        failure = kBrokenPdfReason.toString().arg(path);
-        return nullptr;
+std::unique_ptr<TPdfDocument> loadPdf(const QString& path, QString& failure) {
+    TPdfOpenResult opened = OpenPdfDocument(path);
+    switch (opened.status) {
+        case TPdfOpenStatus::Opened:
+            break;
+        case TPdfOpenStatus::Broken:
+            failure = kBrokenPdfReason.toString().arg(path);
+            break;
+        case TPdfOpenStatus::Locked:
+            failure = kLockedPdfReason.toString().arg(path);
+            break;
+        case TPdfOpenStatus::NoReader:
+            failure = kNoPdfReaderReason.toString().arg(path, opened.reason);
+            break;
     }
-    if (document->isLocked()) {
-        failure = kLockedPdfReason.toString().arg(path);
-        return nullptr;
-    }
-    // A scanner's page is one large image, which poppler's Splash renderer scales several times
-    // slower than its QPainter back end (measured on an A4 page at 200 dpi: 95 ms, 235 with
-    // antialiasing, against 33); the back end draws the program's own vector pages as well.
-    document->setRenderBackend(Poppler::Document::QPainterBackend);
-    document->setRenderHint(Poppler::Document::Antialiasing, true);
-    return document;
+    return std::move(opened.document);
 }
 
 TSource openSource(const QString& path) {
@@ -68,7 +75,7 @@ TSource openSource(const QString& path) {
     if (file.peek(kPdfMagic.size()) == kPdfMagic) {
         source.kind = TSourceKind::Pdf;
         if (const auto document = loadPdf(path, source.failure))
-            source.pages = document->numPages();
+            source.pages = document->PageCount();
         if (source.failure.isEmpty() && source.pages <= 0)
             source.failure = kNoPagesReason.toString().arg(path);
         return source;
@@ -90,10 +97,9 @@ struct TPageImage {
     QString failure;
 };
 
-TPageImage renderPdfPage(const Poppler::Document* document, const QString& path, int index) {
-    const std::unique_ptr<Poppler::Page> page = document ? document->page(index) : nullptr;
+TPageImage renderPdfPage(const TPdfDocument* document, const QString& path, int index) {
     TPageImage result;
-    if (page) result.image = page->renderToImage(kPdfRenderDpi, kPdfRenderDpi);
+    if (document) result.image = document->RenderPage(index, kPdfRenderDpi);
     if (result.image.isNull())
         result.failure = kPdfPageNotReadReason.toString().arg(path, QString::number(index + 1));
     return result;
@@ -153,7 +159,7 @@ TScanResult ReadScan(const QStringList& files, const TLayoutProvider& layoutFor,
             if (result.cancelled) break;
             continue;
         }
-        std::unique_ptr<Poppler::Document> document;
+        std::unique_ptr<TPdfDocument> document;
         std::unique_ptr<QImageReader> reader;
         QString failure;
         if (source.kind == TSourceKind::Pdf)
@@ -169,6 +175,24 @@ TScanResult ReadScan(const QStringList& files, const TLayoutProvider& layoutFor,
         if (result.cancelled) break;
     }
     return result;
+}
+
+QImage ReadScanPageImage(const QString& file, int pageInFile, QString* failure) {
+    const TSource source = openSource(file);
+    TPageImage page;
+    if (!source.failure.isEmpty()) {
+        page.failure = source.failure;
+    } else if (pageInFile < 1 || pageInFile > source.pages) {
+        page.failure = kNoSuchPageReason.toString().arg(file, QString::number(pageInFile));
+    } else if (source.kind == TSourceKind::Pdf) {
+        const std::unique_ptr<TPdfDocument> document = loadPdf(file, page.failure);
+        if (document) page = renderPdfPage(document.get(), file, pageInFile - 1);
+    } else {
+        QImageReader reader(file);
+        page = readImagePage(reader, source, pageInFile - 1);
+    }
+    if (failure) *failure = page.failure;
+    return page.failure.isEmpty() ? page.image : QImage();
 }
 
 std::vector<TScanSet> ScanSets(const TScanResult& result) {

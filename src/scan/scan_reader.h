@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,3 +37,8 @@ struct TScanSet {
     std::vector<int> pages;
 };
 std::vector<TScanSet> ScanSets(const TScanResult& result);
+
+// One page of a scan file read again as ReadScan read it (pageInFile 1, 2, …; a PDF's page
+// rendered at kPdfRenderDpi), for drawing it or registering it once more; a null image when it
+// cannot be had, with the reason in Japanese in *failure (when given).
+QImage ReadScanPageImage(const QString& file, int pageInFile, QString* failure = nullptr);

@@ -1,5 +1,6 @@
 #include "worksheet/class_set_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -76,6 +77,12 @@ TClassSetDialog::TClassSetDialog(const QString& printerName, const QString& sugg
         EditCode->fontMetrics().horizontalAdvance(EditCode->placeholderText()) + 24);
     EditCode->setToolTip(SetCodeRule());
 
+    CheckScanMarks = new QCheckBox(QStringLiteral("採点用の印を付ける(&K)"), this);
+    CheckScanMarks->setChecked(true);
+    CheckScanMarks->setToolTip(
+        QStringLiteral("各ページに QR コードと四すみの小さな四角を印刷します。"
+                       "書き終えたプリントをスキャンすると、プログラムが読み込めます。"));
+
     auto* output = new QVBoxLayout;
     output->addWidget(RadioPrinter);
     auto* pdfRow = new QHBoxLayout;
@@ -97,6 +104,7 @@ TClassSetDialog::TClassSetDialog(const QString& printerName, const QString& sugg
     form->addRow(answersLabel, ComboAnswers);
     form->addRow(new QLabel(QStringLiteral("出力:"), this), output);
     form->addRow(codeLabel, EditCode);
+    form->addRow(QString(), CheckScanMarks);
 
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
@@ -152,6 +160,7 @@ TClassSetChoice TClassSetDialog::Choice() const {
     if (choice.toPdf)
         choice.pdfPath = QDir::fromNativeSeparators(WithPdfSuffix(EditPdfPath->text()));
     choice.code = ParseSetCode(EditCode->text()).value_or(QString());
+    choice.scanMarks = CheckScanMarks->isChecked();
     return choice;
 }
 

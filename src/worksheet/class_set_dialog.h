@@ -7,6 +7,7 @@
 #include "model/class_set.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
@@ -19,9 +20,10 @@ class QSpinBox;
 struct TClassSetChoice {
     int sheets = kDefaultSheets;
     TAnswerPlacement answers = TAnswerPlacement::Each;
-    bool toPdf = false;  // else to the printer chosen in printer set-up
-    QString pdfPath;     // with toPdf: the file to write, ending in .pdf
-    QString code;        // canonical, or empty for a new set
+    bool toPdf = false;     // else to the printer chosen in printer set-up
+    QString pdfPath;        // with toPdf: the file to write, ending in .pdf
+    QString code;           // canonical, or empty for a new set
+    bool scanMarks = true;  // a QR code and four squares on each page, for reading scans back
 };
 
 // まとめて印刷: how many sheets, where the answer keys go, printer or PDF file, and the set code
@@ -54,6 +56,7 @@ public:
     QLineEdit* EditPdfPath = nullptr;
     QPushButton* ButtonBrowse = nullptr;
     QLineEdit* EditCode = nullptr;
+    QCheckBox* CheckScanMarks = nullptr;
     QDialogButtonBox* Buttons = nullptr;
 
     void accept() override;

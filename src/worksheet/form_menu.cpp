@@ -42,6 +42,7 @@ void TFormOxtavel::buildMenuBar() {
     QMenu* file = MenuBar->addMenu(QStringLiteral("ファイル(&F)"));
     ActionClassSet = file->addAction(QStringLiteral("まとめて印刷(&M)..."));
     ActionClassSet->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ActionReadScan = file->addAction(QStringLiteral("スキャンを読み込む(&R)..."));
     ActionSavePdf = file->addAction(QStringLiteral("PDFに保存(&D)..."));
     ActionSavePdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
@@ -68,6 +69,8 @@ void TFormOxtavel::buildMenuBar() {
 
     connect(ActionClassSet, &QAction::triggered, this,
             [this] { MenuClassSetClick(ActionClassSet); });
+    connect(ActionReadScan, &QAction::triggered, this,
+            [this] { MenuReadScanClick(ActionReadScan); });
     connect(ActionSavePdf, &QAction::triggered, this, [this] { MenuSavePdfClick(ActionSavePdf); });
     // The same as the buttons of the command row.
     connect(ActionPrint, &QAction::triggered, this, [this] { ButtonPrintOutClick(ActionPrint); });
@@ -156,6 +159,7 @@ void TFormOxtavel::MenuClassSetClick(QObject*) {
     request.sheets = choice.sheets;
     request.answers = choice.answers;
     request.code = choice.code.isEmpty() ? NewSetCodeNow() : choice.code;
+    request.scanMarks = choice.scanMarks;
 
     // The dialog appears once the set has taken half a second; while it shows, the window
     // takes no input, so nothing changes the problems halfway through the set.

@@ -18,6 +18,7 @@
 #include "worksheet/string_grid.h"
 
 class QAction;
+struct TScanResult;
 class QFrame;
 class QGroupBox;
 class QMenuBar;
@@ -69,6 +70,7 @@ public:
     // The menu bar above the sheet and its ファイル menu.
     QMenuBar* MenuBar = nullptr;
     QAction* ActionClassSet = nullptr;
+    QAction* ActionReadScan = nullptr;
     QAction* ActionSavePdf = nullptr;
     QAction* ActionPrint = nullptr;
     QAction* ActionPrinterSetup = nullptr;
@@ -141,6 +143,7 @@ public:
     void SpinEditWidthChange(QObject* sender);
     // The menu: a class set through its dialog; the sheet on screen as a PDF file.
     void MenuClassSetClick(QObject* sender);
+    void MenuReadScanClick(QObject* sender);
     void MenuSavePdfClick(QObject* sender);
     // The menu: the panel's settings from a file, and into one.
     void MenuOpenSettingsClick(QObject* sender);
@@ -196,6 +199,12 @@ public:
     QString ChooseSaveFile(const QString& title, const QString& suggested, const QString& filter);
     // Where the teacher picks a file to read (default: the file dialog); empty: cancelled.
     void SetOpenFileChooser(TFileChooser choose) { m_chooseOpenFile = std::move(choose); }
+    // Where the teacher picks the files of a scan (default: the file dialog); empty: cancelled.
+    using TFilesChooser = std::function<QStringList(const QString& title, const QString& folder,
+                                                    const QString& filter)>;
+    void SetScanFilesChooser(TFilesChooser choose) { m_chooseScanFiles = std::move(choose); }
+    // The scan read last (ファイル → スキャンを読み込む…), or none.
+    std::shared_ptr<const TScanResult> LastScan() const { return m_lastScan; }
     // The file name offered for the sheet as a PDF: in the last folder, named after the day.
     QString SuggestedPdfPath(const QString& stem) const;
 
@@ -265,4 +274,6 @@ private:
     TFileChooser m_chooseSaveFile;
     TFileChooser m_chooseOpenFile;
     QString m_lastFolder;
+    TFilesChooser m_chooseScanFiles;
+    std::shared_ptr<const TScanResult> m_lastScan;
 };

@@ -573,13 +573,15 @@ TEST(CommandLineHelp, NamesEveryOptionTheCommandLineTakes) {
                 << line.error->message.toStdString();
         }
     }
-    EXPECT_EQ(
-        names,
-        (QStringList{QStringLiteral("help"), QStringLiteral("help-all"), QStringLiteral("version"),
-                     QStringLiteral("pdf"), QStringLiteral("sheets"), QStringLiteral("answers"),
-                     QStringLiteral("code"), QStringLiteral("settings"), QStringLiteral("set")}));
+    EXPECT_EQ(names,
+              (QStringList{
+                  QStringLiteral("help"), QStringLiteral("help-all"), QStringLiteral("version"),
+                  QStringLiteral("pdf"), QStringLiteral("sheets"), QStringLiteral("answers"),
+                  QStringLiteral("code"), QStringLiteral("scan-marks"), QStringLiteral("settings"),
+                  QStringLiteral("set"), QStringLiteral("scan"), QStringLiteral("crops")}));
     for (const char* syntax : {"--pdf <file>", "--settings <file>", "--set <key=value>",
-                               "--sheets <n>", "--answers <keys>", "--code <code>"})
+                               "--sheets <n>", "--answers <keys>", "--code <code>",
+                               "--scan-marks <yes|no>", "--scan <file>", "--crops <dir>"})
         EXPECT_TRUE(help.contains(QLatin1String(syntax))) << syntax;
 }
 
@@ -664,3 +666,107 @@ TEST(CommandLineMessages, AreWrittenWhole) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Reading scans, and the scan marks of a class set
+
+INSTANTIATE_TEST_SUITE_P(
+    Scan, RefusedCommandLine,
+    testing::Values(
+        RefusedRow{"ScanWithPdf",
+                   {QStringLiteral("--scan"), QStringLiteral("scan.pdf"), kPdfOption, kSheet},
+                   QStringLiteral("--scan は --pdf、--settings、--set と一緒には使えません")},
+        RefusedRow{"ScanWithSettings",
+                   {QStringLiteral("--scan"), QStringLiteral("scan.pdf"),
+                    QStringLiteral("--settings"), kSettingsName},
+                   QStringLiteral("--scan は --pdf、--settings、--set と一緒には使えません")},
+        RefusedRow{
+            "ScanWithSet",
+            {QStringLiteral("--scan=scan.pdf"), QStringLiteral("--set"), QStringLiteral("step=10")},
+            QStringLiteral("--scan は --pdf、--settings、--set と一緒には使えません")},
+        RefusedRow{"ScanWithoutAFile",
+                   {QStringLiteral("--scan")},
+                   QStringLiteral("--scan のあとに値がありません")},
+        RefusedRow{"ScanOfAnEmptyName",
+                   {QStringLiteral("--scan="), QStringLiteral("b.pdf")},
+                   QStringLiteral("--scan には読み込むファイルの名前を指定してください")},
+        RefusedRow{"CropsWithoutScan",
+                   {QStringLiteral("--crops"), QStringLiteral("out")},
+                   QStringLiteral("--crops は「--scan <file>」と一緒に使います")},
+        RefusedRow{"CropsOfAnEmptyName",
+                   {QStringLiteral("--scan"), QStringLiteral("a.pdf"), QStringLiteral("--crops=")},
+                   QStringLiteral("--crops には切り抜いた画像を書き出すフォルダの名前")},
+        RefusedRow{"ScanMarksWithoutPdf",
+                   {QStringLiteral("--scan-marks"), QStringLiteral("no")},
+                   QStringLiteral("--scan-marks は「--pdf <file>」と一緒に使います")},
+        RefusedRow{"ScanMarksNeitherYesNorNo",
+                   {kPdfOption, kSet, QStringLiteral("--scan-marks"), QStringLiteral("maybe")},
+                   QStringLiteral("--scan-marks には yes か no を指定してください（「maybe」")}),
+    rowName<RefusedRow>);
+
+struct ScanPlanRow {
+    std::string name;
+    QStringList args;
+    QStringList files;
+    QString crops;
+};
+
+class ScanPlan : public CommandLineParse, public testing::WithParamInterface<ScanPlanRow> {};
+
+// Every file after --scan is read, in order, with or without a display; nothing is written but
+// the cut-outs.
+TEST_P(ScanPlan, ReadsEveryFileNamedInOrder) {
+    const ScanPlanRow& row = GetParam();
+    for (const bool display : {false, true}) {
+        const TCommandLine line = parse(row.args, display);
+        ASSERT_TRUE(line.ok()) << CommandLineErrorText(*line.error).toStdString();
+        EXPECT_EQ(line.plan.action, TCommandAction::ReadScan);
+        EXPECT_EQ(line.plan.scanFiles, row.files);
+        EXPECT_EQ(line.plan.cropsDir, row.crops);
+        EXPECT_EQ(line.plan.inputs(), row.files);
+        EXPECT_TRUE(line.plan.outputs().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScanPlan,
+    testing::Values(ScanPlanRow{"OneFile",
+                                {QStringLiteral("--scan"), QStringLiteral("scan.pdf")},
+                                {QStringLiteral("scan.pdf")},
+                                {}},
+                    ScanPlanRow{"SeveralFilesAfterTheOption",
+                                {QStringLiteral("--scan"), QStringLiteral("a.pdf"),
+                                 QStringLiteral("b.png"), QStringLiteral("c.tiff")},
+                                {QStringLiteral("a.pdf"), QStringLiteral("b.png"),
+                                 QStringLiteral("c.tiff")},
+                                {}},
+                    ScanPlanRow{"CropsBetweenTheFiles",
+                                {QStringLiteral("--scan=a.pdf"), QStringLiteral("--crops"),
+                                 QStringLiteral("out"), QStringLiteral("b.pdf")},
+                                {QStringLiteral("a.pdf"), QStringLiteral("b.pdf")},
+                                QStringLiteral("out")},
+                    ScanPlanRow{"AFileNamedLikeAnOptionAfterTheEnd",
+                                {QStringLiteral("--scan"), QStringLiteral("a.pdf"),
+                                 QStringLiteral("--"), QStringLiteral("--crops")},
+                                {QStringLiteral("a.pdf"), QStringLiteral("--crops")},
+                                {}}),
+    rowName<ScanPlanRow>);
+
+TEST_F(CommandLineParse, ScanMarksAreOnUnlessAClassSetSaysNo) {
+    const struct {
+        QStringList args;
+        bool marks;
+    } rows[] = {
+        {{kPdfOption, kSet, QStringLiteral("--sheets"), QStringLiteral("3")}, true},
+        {{kPdfOption, kSet, QStringLiteral("--scan-marks"), QStringLiteral("yes")}, true},
+        {{kPdfOption, kSet, QStringLiteral("--scan-marks"), QStringLiteral("ＮＯ")}, false},
+        {{kPdfOption, kSet, QStringLiteral("--sheets=2"), QStringLiteral("--scan-marks=no")},
+         false},
+    };
+    for (const auto& row : rows) {
+        const TCommandLine line = parse(row.args);
+        ASSERT_TRUE(line.ok()) << CommandLineErrorText(*line.error).toStdString();
+        EXPECT_EQ(line.plan.action, TCommandAction::WriteClassSetPdf);
+        EXPECT_EQ(line.plan.classSet.scanMarks, row.marks) << row.args.join(u' ').toStdString();
+    }
+}

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -357,3 +358,60 @@ TEST_F(CommandLine, ASetAfterASavedFileEndsWhereClicksEnd) {
 }
 
 }  // namespace
+
+// A class set written by the program is read back by it: one line a page in the order of the
+// files, a summary, the cut-outs named after code, sheet and question, and exit 1 when a page
+// could not be read (a file that is not there, a set printed without marks).
+TEST_F(CommandLine, ReadsItsOwnClassSetBackPageByPage) {
+    const QString set = m_dir.filePath(QStringLiteral("set.pdf"));
+    const QString plain = m_dir.filePath(QStringLiteral("plain.pdf"));
+    ASSERT_EQ(run({QStringLiteral("--pdf"), set, QStringLiteral("--sheets=2"),
+                   QStringLiteral("--answers=each"), QStringLiteral("--code=7K2MQX"),
+                   QStringLiteral("--set"), QStringLiteral("unit=cm-mm")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(run({QStringLiteral("--pdf"), plain, QStringLiteral("--code=7K2MQX"),
+                   QStringLiteral("--scan-marks=no")})
+                  .exitCode,
+              0);
+
+    const Outcome whole = run({QStringLiteral("--scan"), set});
+    ASSERT_TRUE(whole.finished);
+    EXPECT_EQ(whole.exitCode, 0) << whole.out.toStdString();
+    EXPECT_EQ(whole.out, QStringLiteral("%1 1: sheet 7K2MQX 1/2\n"
+                                        "%1 2: key 7K2MQX 1/2\n"
+                                        "%1 3: sheet 7K2MQX 2/2\n"
+                                        "%1 4: key 7K2MQX 2/2\n"
+                                        "4 ページ: 生徒のシート 2、解答 2、白紙 0、読めない 0\n"
+                                        "セット 7K2MQX: 2 枚中 2 枚\n")
+                             .arg(set));
+
+    const QString crops = m_dir.filePath(QStringLiteral("crops"));
+    const Outcome some = run({QStringLiteral("--scan"), plain, QStringLiteral("missing.png"),
+                              QStringLiteral("--crops"), crops, set});
+    ASSERT_TRUE(some.finished);
+    EXPECT_EQ(some.exitCode, 1);
+    const QStringList lines = some.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 6) << some.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(plain + QStringLiteral(" 1: unreadable: ")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("missing.png 0: unreadable: ")))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], set + QStringLiteral(" 1: sheet 7K2MQX 1/2"));
+    EXPECT_EQ(lines.last(), QStringLiteral("読めないページ: %1 1, missing.png 0").arg(plain));
+
+    // Two sheets, six answers in centimetres and millimetres: 24 areas, each a grey image.
+    QStringList expected;
+    for (const int sheet : {1, 2})
+        for (int question = 1; question <= 6; ++question)
+            for (const char* part : {"a", "b"})
+                expected << QStringLiteral("7K2MQX_%1_%2%3.png")
+                                .arg(sheet)
+                                .arg(question)
+                                .arg(QLatin1String(part));
+    expected.sort();
+    EXPECT_EQ(QDir(crops).entryList(QDir::Files, QDir::Name), expected);
+    const QImage cut(QDir(crops).filePath(QStringLiteral("7K2MQX_2_6b.png")));
+    EXPECT_FALSE(cut.isNull());
+    EXPECT_GT(cut.width(), cut.height());
+}

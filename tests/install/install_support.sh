@@ -171,4 +171,8 @@ check_program_runs() {
     read -r width height < <(sed -nE 's/^Page size: +([0-9.]+) x ([0-9.]+) pts.*/\1 \2/p' <<<"$info") || true
     awk -v w="$width" -v h="$height" 'BEGIN { exit !(w > h) }' && pass ||
         fail "the page is not landscape: $width x $height pts"
+    # The installed program finds its PDF module: the sheet is read as a page without marks.
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --scan "$pdf" 2>&1) || true
+    grep -qE '^.*sheet\.pdf 1: unreadable: ' <<<"$out" && ! grep -q '部品' <<<"$out" && pass ||
+        fail "$program --scan does not read a PDF:"$'\n'"$out"
 }

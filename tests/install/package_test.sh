@@ -45,11 +45,14 @@ out=$(dpkg-deb -x "$deb" "$root" 2>&1) || give_up "dpkg-deb -x:"$'\n'"$out"
 pass
 program=$root/usr/bin/oxtavel
 
-# Every library the program links belongs to a package it depends on.
-mapfile -t needed < <(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }')
-[ ${#needed[@]} -gt 0 ] && pass || fail "objdump finds no library the program links"
+# Every library the program and its PDF module link belongs to a package it depends on.
+module=$(find "$root/usr/lib" -name oxtavel_pdf.so | head -n1)
+[ -n "$module" ] && pass || fail "the package holds no PDF module (oxtavel_pdf.so)"
+for object in "$program" ${module:+"$module"}; do
+mapfile -t needed < <(objdump -p "$object" | awk '$1 == "NEEDED" { print $2 }')
+[ ${#needed[@]} -gt 0 ] && pass || fail "objdump finds no library $object links"
 for library in "${needed[@]}"; do
-    path=$(ldd "$program" | awk -v lib="$library" '$1 == lib { print $3 }')
+    path=$(ldd "$object" | awk -v lib="$library" '$1 == lib { print $3 }')
     owner=""
     for candidate in "$path" "/usr$path" "${path#/usr}"; do
         owner=$(dpkg -S "$candidate" 2>/dev/null | head -n1 | sed -E 's/[:,].*//') && [ -n "$owner" ] && break
@@ -61,6 +64,7 @@ for library in "${needed[@]}"; do
     else
         fail "$library comes from $owner, which is not among the dependencies: $depends"
     fi
+done
 done
 
 check_installed_files "$root/usr"

@@ -299,6 +299,60 @@ TEST_F(ScanReader, StopsWhenTheProgressCallbackSaysSo) {
     EXPECT_EQ(result.pages.size(), 2u);
 }
 
+// A page read again, for a graded page drawn back: the same pixels as the first reading, so the
+// page registers exactly as it did; a page or file that is not there says so and where.
+TEST_F(ScanReader, ReadsOnePageOfAFileAgain) {
+    const QString pdf = writeStackPdf();
+    const QString tiff = dir.filePath(QStringLiteral("scan.tif"));
+    ASSERT_TRUE(writeMultiPageTiff(tiff, {(*images)[0], (*images)[1], (*images)[3]}));
+    const TScanResult first = ReadScan({pdf, tiff}, layoutFor);
+    ASSERT_EQ(first.pages.size(), stack->size() + 3);
+
+    for (int i = 0; i < int(first.pages.size()); ++i) {
+        const TScanPage& read = first.pages[i];
+        SCOPED_TRACE(read.file.toStdString() + " page " + std::to_string(read.pageInFile));
+        QString failure = QStringLiteral("stale");
+        const QImage image = ReadScanPageImage(read.file, read.pageInFile, &failure);
+        ASSERT_FALSE(image.isNull()) << failure.toStdString();
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        const TScanPage again = ReadScanPage(image, layoutFor);
+        EXPECT_EQ(again.kind, read.kind);
+        EXPECT_EQ(again.mark, read.mark);
+        if (!read.mark) continue;
+        for (const QPointF corner : {QPointF(0, 0), QPointF(kPaper.width(), kPaper.height())}) {
+            const QPointF a = read.paperToImage.map(corner);
+            const QPointF b = again.paperToImage.map(corner);
+            EXPECT_NEAR(a.x(), b.x(), 0.01);
+            EXPECT_NEAR(a.y(), b.y(), 0.01);
+        }
+    }
+    // An image file's page comes back pixel for pixel.
+    EXPECT_EQ(ReadScanPageImage(tiff, 2).convertToFormat(QImage::Format_Grayscale8), (*images)[1]);
+    // A PDF page at the reading resolution (poppler rounds the points of A4 either way).
+    const QSize rendered = ReadScanPageImage(pdf, 1).size();
+    EXPECT_NEAR(rendered.width(), kPaper.width() / 25.4 * kPdfRenderDpi, 1);
+    EXPECT_NEAR(rendered.height(), kPaper.height() / 25.4 * kPdfRenderDpi, 1);
+
+    const QString missing = dir.filePath(QStringLiteral("missing.pdf"));
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile text(notes);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a scan\n");
+    }
+    const std::pair<QString, int> absent[] = {
+        {pdf, 0}, {pdf, int(stack->size()) + 1}, {tiff, 4}, {missing, 1}, {notes, 1}};
+    for (const auto& [file, page] : absent) {
+        SCOPED_TRACE(file.toStdString() + " page " + std::to_string(page));
+        QString failure;
+        EXPECT_TRUE(ReadScanPageImage(file, page, &failure).isNull());
+        EXPECT_TRUE(failure.contains(file)) << failure.toStdString();
+    }
+    QString pastEnd;
+    ReadScanPageImage(tiff, 4, &pastEnd);
+    EXPECT_TRUE(pastEnd.contains(QStringLiteral("4 ページ目"))) << pastEnd.toStdString();
+}
+
 // The sheets as the program prints them, vector graphics and all, read without a scanner.
 TEST(PrintedPdf, ReadsAsPupilsPages) {
     QTemporaryDir dir;

@@ -3,7 +3,8 @@
 # the model. The ruler and the controls include nothing of ours beyond their own room; the model
 # no widget, no control, no worksheet and of the ruler only its header-only value types and bar
 # rules; output knows no window: nothing of the worksheet, the controls, the ruler or the app;
-# scan reads scans with the model alone.
+# scan reads scans with the model alone; grading grades scans with the model, scan and output
+# rooms, and knows no window either.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../../src" && pwd)
 failures=0
@@ -51,6 +52,16 @@ check scan 'Q(Widget|Application|AbstractButton|PushButton|GroupBox|Label|Dialog
     "includes a widget, printing or CUPS header"
 links scan 'Qt6::(Widgets|PrintSupport)|oxtavel_(ruler|controls|worksheet|output)' \
     "links widgets, printing or another room than the model"
+check grading 'worksheet/|controls/|app/' "includes a room with widgets or the program entry"
+check grading 'ruler/(measure|canvas|geometry|scale_columns)' "includes the ruler widget's code"
+check grading 'Q(Widget|Application|AbstractButton|PushButton|GroupBox|Label|Dialog|Printer|PrintDialog|ProgressDialog|MessageBox)\b|QtWidgets|cups/' \
+    "includes a widget, printer or CUPS header"
+links grading 'Qt6::(Widgets|PrintSupport)|oxtavel_(ruler|controls|worksheet)' \
+    "links widgets, printing or a room with widgets"
+
+# The PDF library is loaded with its module on the first PDF read: nothing else includes it.
+verdict "poppler is included outside the PDF module" \
+    "$(grep -rlnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<poppler' "$src" | grep -v "^$src/scan/pdf_poppler.cpp$" || true)"
 
 # The command line is a library without a window: it reads arguments into a plan.
 verdict "the command line library includes a window, a widget or printing" \

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +42,7 @@
 #include "worksheet/class_set_dialog.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/help_dialogs.h"
+#include "worksheet/scan_dialog.h"
 #include "worksheet/sheet_label.h"
 
 namespace {
@@ -74,6 +77,7 @@ TEST_F(FormFixture, FileMenuHoldsTheCommandsInOrderWithTheirShortcuts) {
     const Item items[] = {
         {form->ActionClassSet, QStringLiteral("まとめて印刷"),
          QKeySequence(QStringLiteral("Ctrl+Shift+P"))},
+        {form->ActionReadScan, QStringLiteral("スキャンを読み込む"), QKeySequence()},
         {form->ActionSavePdf, QStringLiteral("PDFに保存"), QKeySequence(QStringLiteral("Ctrl+S"))},
         {form->ActionPrint, QStringLiteral("印刷"), QKeySequence(QStringLiteral("Ctrl+P"))},
         {form->ActionPrinterSetup, QStringLiteral("プリンタの設定"), QKeySequence()},
@@ -480,9 +484,11 @@ class ClassSetFromMenu : public FormFixture {
 protected:
     // Answers the dialog with these choices once it opens, or cancels it.
     void answer(int sheets, TAnswerPlacement answers, const QString& pdf, const QString& code,
-                bool cancel = false) {
+                bool cancel = false, bool scanMarks = true) {
         m_watcher =
             std::make_unique<ModalDialogWatcher<TClassSetDialog>>([=](TClassSetDialog& dialog) {
+                EXPECT_TRUE(dialog.CheckScanMarks->isChecked()) << "marks are on by default";
+                dialog.CheckScanMarks->setChecked(scanMarks);
                 dialog.SpinSheets->setValue(sheets);
                 dialog.ComboAnswers->setCurrentIndex(int(answers));
                 if (pdf.isEmpty()) {
@@ -587,3 +593,43 @@ TEST_F(ClassSetFromMenu, ALongSetShowsProgressThatCancels) {
 }
 
 }  // namespace
+
+// The set's marks follow the dialog's check box, and ファイル → スキャンを読み込む… reads the
+// files chosen and shows what each page is: the marked set's pages, the unmarked one unreadable.
+TEST_F(ClassSetFromMenu, MarksFollowTheCheckBoxAndTheScanIsReadBackFromTheMenu) {
+    const QString marked = dir.filePath(QStringLiteral("marked.pdf"));
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    answer(2, TAnswerPlacement::None, marked, QStringLiteral("7K2MQX"));
+    form->ActionClassSet->trigger();
+    ASSERT_TRUE(dialogSeen());
+    answer(1, TAnswerPlacement::None, plain, QStringLiteral("7K2MQX"), false, false);
+    form->ActionClassSet->trigger();
+    ASSERT_TRUE(dialogSeen());
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+
+    QString chooserTitle;
+    form->SetScanFilesChooser([&](const QString& title, const QString&, const QString&) {
+        chooserTitle = title;
+        return QStringList{marked, plain};
+    });
+    form->ActionReadScan->trigger();
+    EXPECT_EQ(chooserTitle, QStringLiteral("スキャンを読み込む"));
+    ASSERT_NE(form->LastScan(), nullptr);
+    auto* shown = form->findChild<TScanResultDialog*>();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->ListPages->count(), 3);
+    EXPECT_EQ(shown->ListPages->item(0)->text(), marked + QStringLiteral(" 1: sheet 7K2MQX 1/2"));
+    EXPECT_EQ(shown->ListPages->item(1)->text(), marked + QStringLiteral(" 2: sheet 7K2MQX 2/2"));
+    EXPECT_TRUE(
+        shown->ListPages->item(2)->text().startsWith(plain + QStringLiteral(" 1: unreadable: ")));
+    EXPECT_TRUE(shown->LabelSummary->text().contains(QStringLiteral("セット 7K2MQX: 2 枚中 2 枚")))
+        << shown->LabelSummary->text().toStdString();
+    shown->close();
+
+    // Cancelling the file dialog reads nothing and keeps what was read.
+    const auto before = form->LastScan();
+    form->SetScanFilesChooser(
+        [](const QString&, const QString&, const QString&) { return QStringList(); });
+    form->ActionReadScan->trigger();
+    EXPECT_EQ(form->LastScan(), before);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "grading/grading.h"
+#include "output/file_writer.h"
+
+// The class's report: what the grading says about the whole class, on one A4 page.
+
+// A sheet with answers marked まちがい例 (the reading at the bar's end).
+struct TEndReadingSheet {
+    int entry = 0;               // index in the grading's sheets
+    std::vector<int> questions;  // 0 … kMarkProblems - 1
+    friend bool operator==(const TEndReadingSheet&, const TEndReadingSheet&) = default;
+};
+
+struct TClassFigures {
+    int sheets = 0;
+    std::array<int, kMarkProblems> correct{};          // sheets with the answer marked ○
+    std::array<int, kMarkProblems + 1> scoreSheets{};  // sheets with each score 0 … 6
+    int endReadings = 0;                               // answers marked まちがい例
+    std::vector<TEndReadingSheet> endReadingSheets;    // in the grading's order
+    int unmarked = 0;                                  // answers not yet marked
+};
+
+TClassFigures ClassFigures(const TGrading& grading);
+
+// The share of sheets with the question (0 … 5) marked ○, in whole percent, rounded; 0 for no
+// sheets.
+int CorrectPercent(const TClassFigures& figures, int question);
+
+// A sheet's name in the report: its number, and its set code before it when the grading holds
+// sheets of more than one set ("7K2MQX-3").
+QString SheetLabel(const TGrading& grading, int entry);
+
+// Writes the report as one landscape A4 page, all or nothing: a heading with the set code and
+// the date, each sheet's score, each question's share of ○, the answers marked まちがい例 and on
+// which sheets, a bar chart of the scores, and how many answers are not yet marked, if any.
+TFileResult WriteClassReportPdf(const TGrading& grading, const QString& path,
+                                const QDate& date = QDate::currentDate());

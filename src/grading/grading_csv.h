@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "grading/grading.h"
+#include "output/file_writer.h"
+
+// The grading as a table for a spreadsheet: UTF-8 with a byte order mark (so that Excel reads
+// the Japanese), lines ending in CR LF, a header row (シート, 問1 … 問6, 得点, まちがい例の数,
+// 組コード) and one row per sheet in the grading's order: the sheet's number, each answer's mark
+// as MarkText writes it, the score, the answers marked まちがい例, and the set code.
+QByteArray GradingCsv(const TGrading& grading);
+
+// Writes GradingCsv to path all or nothing.
+TFileResult WriteGradingCsv(const QString& path, const TGrading& grading);
+
+// One field as RFC 4180 writes it: in double quotes, its quotes doubled, when it holds a comma,
+// a double quote, a CR or an LF; as it is otherwise.
+QString CsvField(const QString& text);

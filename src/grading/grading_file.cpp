@@ -1,0 +1,402 @@
+#include "grading/grading_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "model/choices.h"
+#include "model/class_set.h"
+#include "model/field_limits.h"
+#include "model/set_code.h"
+
+namespace {
+
+constexpr QStringView kFormat = u"oxtavel-grading";
+constexpr int kVersion = 1;
+constexpr QStringView kSuffix = u".grading.json";
+// A grading of a few hundred sheets is a few hundred kilobytes; anything far larger is some
+// other file chosen by mistake, and is refused before it is read into memory.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+constexpr int kSha256Digits = 64;
+
+// The words of the file, one table for writing and reading.
+struct TMarkWord {
+    TMark mark;
+    QStringView word;
+};
+constexpr TMarkWord kMarkWords[] = {
+    {TMark::Unmarked, u"unmarked"},
+    {TMark::Correct, u"correct"},
+    {TMark::Wrong, u"wrong"},
+    {TMark::EndReading, u"end-reading"},
+};
+
+namespace key {
+constexpr QLatin1StringView format("format");
+constexpr QLatin1StringView version("version");
+constexpr QLatin1StringView scanFiles("scanFiles");
+constexpr QLatin1StringView sheets("sheets");
+constexpr QLatin1StringView path("path");
+constexpr QLatin1StringView size("size");
+constexpr QLatin1StringView sha256("sha256");
+constexpr QLatin1StringView code("code");
+constexpr QLatin1StringView sheet("sheet");
+constexpr QLatin1StringView unit("unit");
+constexpr QLatin1StringView file("file");
+constexpr QLatin1StringView pageInFile("pageInFile");
+constexpr QLatin1StringView scanIndex("scanIndex");
+constexpr QLatin1StringView answers("answers");
+constexpr QLatin1StringView start("start");
+constexpr QLatin1StringView length("length");
+constexpr QLatin1StringView empty("empty");
+constexpr QLatin1StringView mark("mark");
+}  // namespace key
+
+constexpr QStringView kCannotRead = u"採点ファイル「%1」を読めません（%2）。";
+constexpr QStringView kTooLarge =
+    u"採点ファイル「%1」は大きすぎます。Oxtavel の採点ファイル（.grading.json）を選び直して"
+    u"ください。";
+constexpr QStringView kRefused = u"採点ファイル「%1」を読めません: %2。";
+constexpr QStringView kWhatToDo =
+    u"Oxtavel が書いた採点ファイルを選ぶか、スキャンを読み直して採点し直してください。";
+constexpr QStringView kLaterVersion =
+    u"採点ファイル「%1」は、新しい Oxtavel で書かれています（形式の版 %2）。Oxtavel を新しく"
+    u"してから開いてください。";
+
+QString unitWord(int unit) {
+    const TUnitChoice* row = ChoiceAt(kUnitChoices, unit);
+    return row ? row->key.toString() : QString();
+}
+
+QString markWord(TMark mark) {
+    for (const TMarkWord& w : kMarkWords)
+        if (w.mark == mark) return w.word.toString();
+    return {};
+}
+
+QString cleanAbsolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// A path as the file holds it: relative to the grading file's folder.
+QString storedPath(const QDir& folder, const QString& path) {
+    return folder.relativeFilePath(path);
+}
+
+QString resolvedPath(const QDir& folder, const QString& stored) {
+    return QDir::cleanPath(folder.absoluteFilePath(stored));
+}
+
+QDir folderOf(const QString& gradingFilePath) {
+    return QFileInfo(gradingFilePath).absoluteDir();
+}
+
+// Reads the file's values strictly. The first thing wrong is kept, with its place in the file (a
+// JSON path such as sheets[2].answers[4].mark); once something is wrong every later read gives an
+// empty value, so a caller checks ok() only where it goes on with what it read.
+class TStrictReader {
+public:
+    bool ok() const { return m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
+
+    void refuse(const QString& what) {
+        if (ok()) m_error = what;
+    }
+    void refuse(const QString& place, QStringView what) {
+        refuse(placeName(place) + QStringLiteral("は") + what.toString());
+    }
+
+    // The object at place, whose fields must be exactly `fields`.
+    QJsonObject object(const QJsonValue& value, const QString& place,
+                       std::initializer_list<QLatin1StringView> fields) {
+        if (!ok()) return {};
+        if (!value.isObject()) {
+            refuse(place, u"オブジェクト（{ … }）でなければなりません");
+            return {};
+        }
+        const QJsonObject object = value.toObject();
+        for (const QLatin1StringView field : fields)
+            if (!object.contains(field))
+                refuse(QStringLiteral("%1に「%2」がありません").arg(placeName(place), field));
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (std::find(fields.begin(), fields.end(), it.key()) == fields.end())
+                refuse(QStringLiteral("%1の「%2」はこの形式にない項目です")
+                           .arg(placeName(place), it.key()));
+        return ok() ? object : QJsonObject();
+    }
+
+    QJsonArray array(const QJsonValue& value, const QString& place) {
+        if (ok() && !value.isArray()) refuse(place, u"配列（[ … ]）でなければなりません");
+        return ok() ? value.toArray() : QJsonArray();
+    }
+
+    QString string(const QJsonValue& value, const QString& place) {
+        if (ok() && !value.isString()) refuse(place, u"文字列でなければなりません");
+        return ok() ? value.toString() : QString();
+    }
+
+    bool boolean(const QJsonValue& value, const QString& place) {
+        if (ok() && !value.isBool()) refuse(place, u"真偽値（true か false）でなければなりません");
+        return ok() && value.toBool();
+    }
+
+    // A whole number from min to max (JSON numbers are doubles, whole numbers exact to 2^53).
+    qint64 integer(const QJsonValue& value, const QString& place, qint64 min, qint64 max) {
+        if (!ok()) return 0;
+        const double number = value.toDouble();
+        if (!value.isDouble() || std::floor(number) != number || std::abs(number) > kMaxExact) {
+            refuse(place, u"整数でなければなりません");
+            return 0;
+        }
+        if (number < double(min) || number > double(max)) {
+            refuse(QStringLiteral("%1の値 %2 は %3～%4 の範囲にありません")
+                       .arg(placeName(place), QString::number(qint64(number)), QString::number(min),
+                            QString::number(max)));
+            return 0;
+        }
+        return qint64(number);
+    }
+
+    static QString placeName(const QString& place) {
+        return place.isEmpty() ? QStringLiteral("全体") : QStringLiteral("「%1」").arg(place);
+    }
+
+private:
+    static constexpr double kMaxExact = 9.0e15;
+    QString m_error;
+};
+
+QString field(const QString& place, QLatin1StringView name) {
+    return place.isEmpty() ? QString(name) : place + u'.' + name;
+}
+
+QString item(const QString& place, qsizetype index) {
+    return QStringLiteral("%1[%2]").arg(place).arg(index);
+}
+
+bool isSha256Hex(const QString& text) {
+    return text.size() == kSha256Digits && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
+}
+
+TScanFileFingerprint readFingerprint(TStrictReader& r, const QJsonValue& value,
+                                     const QString& place, const QDir& folder) {
+    const QJsonObject o = r.object(value, place, {key::path, key::size, key::sha256});
+    TScanFileFingerprint f;
+    const QString path = r.string(o[key::path], field(place, key::path));
+    if (r.ok() && path.isEmpty()) r.refuse(field(place, key::path), u"空であってはなりません");
+    f.path = resolvedPath(folder, path);
+    f.size =
+        r.integer(o[key::size], field(place, key::size), -1, std::numeric_limits<qint64>::max());
+    const QString sha = r.string(o[key::sha256], field(place, key::sha256));
+    if (r.ok() && f.size < 0 && !sha.isEmpty())
+        r.refuse(field(place, key::sha256),
+                 u"大きさが -1（読めなかったファイル）なので空でなければなりません");
+    if (r.ok() && f.size >= 0 && !isSha256Hex(sha))
+        r.refuse(field(place, key::sha256), u"64 桁の 16 進数（0～9、a～f）でなければなりません");
+    f.sha256 = sha.toLatin1();
+    return f;
+}
+
+int readUnit(TStrictReader& r, const QJsonValue& value, const QString& place) {
+    const QString word = r.string(value, place);
+    if (!r.ok()) return -1;
+    QStringList words;
+    for (int row = 0; row < int(std::size(kUnitChoices)); ++row) {
+        if (kUnitChoices[row].key == word) return row;
+        words << kUnitChoices[row].key.toString();
+    }
+    r.refuse(QStringLiteral("%1の「%2」は単位ではありません（%3 のどれか）")
+                 .arg(TStrictReader::placeName(place), word, words.join(u'、')));
+    return -1;
+}
+
+TMark readMark(TStrictReader& r, const QJsonValue& value, const QString& place) {
+    const QString word = r.string(value, place);
+    if (!r.ok()) return TMark::Unmarked;
+    QStringList words;
+    for (const TMarkWord& w : kMarkWords) {
+        if (w.word == word) return w.mark;
+        words << w.word.toString();
+    }
+    r.refuse(QStringLiteral("%1の「%2」は丸付けの印ではありません（%3 のどれか）")
+                 .arg(TStrictReader::placeName(place), word, words.join(u'、')));
+    return TMark::Unmarked;
+}
+
+TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString& place,
+                       const QDir& folder, const std::vector<TScanFileFingerprint>& files) {
+    const QJsonObject o = r.object(value, place,
+                                   {key::code, key::sheet, key::sheets, key::unit, key::file,
+                                    key::pageInFile, key::scanIndex, key::answers});
+    TGradedSheet s;
+    const QString code = r.string(o[key::code], field(place, key::code));
+    if (r.ok() && ParseSetCode(code) != std::optional(code))
+        r.refuse(QStringLiteral("%1の「%2」はセット番号ではありません（%3）")
+                     .arg(TStrictReader::placeName(field(place, key::code)), code, SetCodeRule()));
+    s.mark.code = code;
+    s.mark.sheets =
+        int(r.integer(o[key::sheets], field(place, key::sheets), kMinSheets, kMaxSheets));
+    s.mark.sheet = int(r.integer(o[key::sheet], field(place, key::sheet), 1, s.mark.sheets));
+    s.mark.unit = readUnit(r, o[key::unit], field(place, key::unit));
+    const QString stored = r.string(o[key::file], field(place, key::file));
+    s.file = resolvedPath(folder, stored);
+    if (r.ok() && std::none_of(files.begin(), files.end(),
+                               [&](const TScanFileFingerprint& f) { return f.path == s.file; }))
+        r.refuse(QStringLiteral("%1のファイル「%2」が「scanFiles」にありません")
+                     .arg(TStrictReader::placeName(field(place, key::file)), stored));
+    s.pageInFile = int(r.integer(o[key::pageInFile], field(place, key::pageInFile), 1,
+                                 std::numeric_limits<int>::max()));
+    s.scanIndex = int(r.integer(o[key::scanIndex], field(place, key::scanIndex), 0,
+                                std::numeric_limits<int>::max()));
+    const QString answersPlace = field(place, key::answers);
+    const QJsonArray answers = r.array(o[key::answers], answersPlace);
+    if (r.ok() && answers.size() != kMarkProblems)
+        r.refuse(QStringLiteral("%1には答えが %2 個なければなりません（%3 個あります）")
+                     .arg(TStrictReader::placeName(answersPlace))
+                     .arg(kMarkProblems)
+                     .arg(answers.size()));
+    if (!r.ok()) return s;
+    for (int i = 0; i < kMarkProblems; ++i) {
+        const QString at = item(answersPlace, i);
+        const QJsonObject a =
+            r.object(answers[i], at, {key::start, key::length, key::empty, key::mark});
+        s.mark.problems[i].start =
+            int(r.integer(a[key::start], field(at, key::start), 0, kScaleMaxLimits.max));
+        s.mark.problems[i].length =
+            int(r.integer(a[key::length], field(at, key::length), 0, kScaleMaxLimits.max));
+        s.empty[i] = r.boolean(a[key::empty], field(at, key::empty));
+        s.marks[i] = readMark(r, a[key::mark], field(at, key::mark));
+    }
+    // Every field is in range by now; the mark's own rules have the last word.
+    if (r.ok() && SetMarkText(s.mark).isEmpty())
+        r.refuse(place, u"印刷されたシートにはない値を持っています");
+    return s;
+}
+
+TGrading readGrading(TStrictReader& r, const QJsonObject& root, const QDir& folder) {
+    const QJsonObject o =
+        r.object(root, QString(), {key::format, key::version, key::scanFiles, key::sheets});
+    TGrading grading;
+    const QJsonArray files = r.array(o[key::scanFiles], key::scanFiles);
+    for (qsizetype i = 0; r.ok() && i < files.size(); ++i) {
+        const QString place = item(key::scanFiles, i);
+        TScanFileFingerprint f = readFingerprint(r, files[i], place, folder);
+        for (const TScanFileFingerprint& other : grading.scanFiles)
+            if (r.ok() && other.path == f.path)
+                r.refuse(QStringLiteral("%1のファイル「%2」が 2 回あります")
+                             .arg(TStrictReader::placeName(place), files[i][key::path].toString()));
+        grading.scanFiles.push_back(std::move(f));
+    }
+    const QJsonArray sheets = r.array(o[key::sheets], key::sheets);
+    std::map<std::pair<QString, int>, QString> seen;  // (code, sheet) → place
+    for (qsizetype i = 0; r.ok() && i < sheets.size(); ++i) {
+        const QString place = item(key::sheets, i);
+        TGradedSheet s = readSheet(r, sheets[i], place, folder, grading.scanFiles);
+        if (!r.ok()) break;
+        const auto [first, isNew] = seen.try_emplace({s.mark.code, s.mark.sheet}, place);
+        if (!isNew)
+            r.refuse(
+                QStringLiteral("セット %1 のシート %2 が%3と%4の 2 回あります")
+                    .arg(s.mark.code)
+                    .arg(s.mark.sheet)
+                    .arg(TStrictReader::placeName(first->second), TStrictReader::placeName(place)));
+        grading.sheets.push_back(std::move(s));
+    }
+    return grading;
+}
+
+TGradingRead refused(const QString& message) {
+    return {std::nullopt, message};
+}
+
+}  // namespace
+
+QString GradingFilePath(const QStringList& scanFiles) {
+    if (scanFiles.isEmpty()) return {};
+    return scanFiles.front() + kSuffix.toString();
+}
+
+QByteArray GradingJson(const TGrading& grading, const QString& gradingFilePath) {
+    const QDir folder = folderOf(gradingFilePath);
+    QJsonArray files;
+    for (const TScanFileFingerprint& f : grading.scanFiles)
+        files.append(QJsonObject{{key::path, storedPath(folder, f.path)},
+                                 {key::size, f.size},
+                                 {key::sha256, QString::fromLatin1(f.sha256)}});
+    QJsonArray sheets;
+    for (const TGradedSheet& s : grading.sheets) {
+        QJsonArray answers;
+        for (int i = 0; i < kMarkProblems; ++i)
+            answers.append(QJsonObject{{key::start, s.mark.problems[i].start},
+                                       {key::length, s.mark.problems[i].length},
+                                       {key::empty, s.empty[i]},
+                                       {key::mark, markWord(s.marks[i])}});
+        sheets.append(QJsonObject{{key::code, s.mark.code},
+                                  {key::sheet, s.mark.sheet},
+                                  {key::sheets, s.mark.sheets},
+                                  {key::unit, unitWord(s.mark.unit)},
+                                  {key::file, storedPath(folder, s.file)},
+                                  {key::pageInFile, s.pageInFile},
+                                  {key::scanIndex, s.scanIndex},
+                                  {key::answers, answers}});
+    }
+    const QJsonObject root{{key::format, kFormat.toString()},
+                           {key::version, kVersion},
+                           {key::scanFiles, files},
+                           {key::sheets, sheets}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+TFileResult WriteGradingFile(const QString& path, const TGrading& grading) {
+    return WriteWholeFile(path, GradingJson(grading, cleanAbsolute(path)));
+}
+
+TGradingRead ReadGradingFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(kCannotRead.toString().arg(path, file.errorString()));
+    if (file.size() > kMaxFileBytes) return refused(kTooLarge.toString().arg(path));
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refused(kCannotRead.toString().arg(path, file.errorString()));
+
+    const auto refusal = [&](const QString& what) {
+        return refused(kRefused.toString().arg(path, what) + kWhatToDo.toString());
+    };
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse);
+    if (parse.error != QJsonParseError::NoError)
+        return refusal(QStringLiteral("JSON として読めません（%1 バイト目: %2）")
+                           .arg(parse.offset)
+                           .arg(parse.errorString()));
+    if (!document.isObject())
+        return refusal(QStringLiteral("全体が JSON のオブジェクト（{ … }）ではありません"));
+    const QJsonObject root = document.object();
+    // The name and the version come first: a later version may change anything else.
+    if (root[key::format] != QJsonValue(kFormat.toString()))
+        return refusal(QStringLiteral("Oxtavel の採点ファイルではありません（「format」が「%1」"
+                                      "ではありません）")
+                           .arg(kFormat));
+    const QJsonValue version = root[key::version];
+    if (version.isDouble() && std::floor(version.toDouble()) == version.toDouble() &&
+        version.toDouble() > kVersion && version.toDouble() < 1e9)
+        return refused(kLaterVersion.toString().arg(path).arg(qint64(version.toDouble())));
+    TStrictReader reader;
+    reader.integer(version, key::version, kVersion, kVersion);
+    TGrading grading = readGrading(reader, root, folderOf(cleanAbsolute(path)));
+    if (!reader.ok()) return refusal(reader.error());
+    return {std::move(grading), QString()};
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "grading/grading.h"
+#include "output/file_writer.h"
+
+// The grading file: a grading kept beside its scan, so that a teacher can stop and go on later,
+// on this machine or another. It is JSON, UTF-8, indented, and reads like this:
+//
+//   {
+//       "format": "oxtavel-grading",
+//       "version": 1,
+//       "scanFiles": [
+//           { "path": "scan.pdf", "size": 2483114, "sha256": "9f86d081884c7d65…" }
+//       ],
+//       "sheets": [
+//           {
+//               "code": "7K2MQX", "sheet": 1, "sheets": 30, "unit": "cm",
+//               "file": "scan.pdf", "pageInFile": 1, "scanIndex": 0,
+//               "answers": [
+//                   { "start": 20, "length": 35, "empty": false, "mark": "correct" },
+//                   … six answers, top down …
+//               ]
+//           },
+//           … one entry per pupil's sheet …
+//       ]
+//   }
+//
+// - "format" and "version" name the file; a later version is refused with a request to update
+//   the program rather than read in part.
+// - "scanFiles": the scan's files in the order read, each with its size in bytes and the SHA-256
+//   of its contents (64 lower-case hexadecimal digits); size -1 and an empty "sha256" for a file
+//   that could not be read. A path is relative to the grading file's folder, so the two may move
+//   together.
+// - "sheets": the pupils' sheets by set code as first met, then by sheet number. "code" is the
+//   set code in capitals, "sheet" its number k of "sheets" (1–100), "unit" the answer unit as a
+//   settings file names it (centimetre, cm, cm-mm, none); "file" is one of "scanFiles", with the
+//   page's number in it (1, 2, …) and its index among all the scan's pages.
+// - "answers": the six bars as printed, start and length in whole millimetres (0–1000); "empty"
+//   when the pupil wrote nothing there (無回答); "mark" one of "unmarked", "correct", "wrong",
+//   "end-reading" (まちがい例: the reading at the bar's end).
+// Every field must be there, with its type; no other field may be; a sheet appears once.
+
+// The grading file of a scan: beside the first scan file, named after it ("scan.pdf" →
+// "scan.pdf.grading.json"); empty for no files.
+QString GradingFilePath(const QStringList& scanFiles);
+
+// The grading file's text.
+QByteArray GradingJson(const TGrading& grading, const QString& gradingFilePath);
+
+// Writes the grading to path all or nothing.
+TFileResult WriteGradingFile(const QString& path, const TGrading& grading);
+
+// A grading file read, or why it cannot be: the whole file or nothing.
+struct TGradingRead {
+    std::optional<TGrading> grading;
+    QString error;  // Japanese: the file, what is wrong and where, and what to do
+};
+TGradingRead ReadGradingFile(const QString& path);

@@ -1,0 +1,181 @@
+// The class's report: its figures counted from the marks, and the one page that shows them.
+#include <gtest/gtest.h>
+#include <poppler-qt6.h>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "grading/class_report.h"
+#include "grading_support.h"
+
+using namespace grading_support;
+
+namespace {
+
+constexpr TMark C = TMark::Correct;
+constexpr TMark W = TMark::Wrong;
+constexpr TMark E = TMark::EndReading;
+constexpr TMark U = TMark::Unmarked;
+constexpr int kMaxSheetsInTest = 100;  // the largest class set
+
+// Four sheets: full marks; two ○ with まちがい例 at 3 and 6 and one answer unmarked; nothing
+// written; four ○ with まちがい例 at 3.
+TGrading classGrading(const QString& folder) {
+    return handMadeGrading(
+        folder, kSetA, 1,
+        {{C, C, C, C, C, C}, {C, W, E, U, C, E}, {W, W, W, W, W, W}, {C, C, E, C, C, W}}, true);
+}
+
+TEST(ClassFigures, CountScoresSharesEndReadingsAndUnmarkedAnswersFromTheMarks) {
+    QTemporaryDir dir;
+    const TClassFigures figures = ClassFigures(classGrading(dir.path()));
+
+    EXPECT_EQ(figures.sheets, 4);
+    EXPECT_EQ(figures.correct, (std::array<int, 6>{3, 2, 1, 2, 3, 1}));
+    EXPECT_EQ(figures.scoreSheets, (std::array<int, 7>{1, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(figures.endReadings, 3);
+    EXPECT_EQ(figures.endReadingSheets, (std::vector<TEndReadingSheet>{{1, {2, 5}}, {3, {2}}}));
+    EXPECT_EQ(figures.unmarked, 1);
+    const int percents[] = {75, 50, 25, 50, 75, 25};
+    for (int q = 0; q < 6; ++q) EXPECT_EQ(CorrectPercent(figures, q), percents[q]) << q;
+}
+
+TEST(ClassFigures, OfNoSheetsAreNothing) {
+    const TClassFigures figures = ClassFigures(TGrading());
+    EXPECT_EQ(figures.sheets, 0);
+    EXPECT_EQ(figures.scoreSheets, (std::array<int, 7>{}));
+    EXPECT_EQ(CorrectPercent(figures, 0), 0);
+}
+
+TEST(ClassReport, NamesSheetsByNumberAndBySetWhenTwoSetsAreGradedTogether) {
+    QTemporaryDir dir;
+    TGrading grading = classGrading(dir.path());
+    EXPECT_EQ(SheetLabel(grading, 1), QStringLiteral("2"));
+    grading.sheets[3].mark.code = kSetB;
+    EXPECT_EQ(SheetLabel(grading, 1), QStringLiteral("7K2MQX-2"));
+    EXPECT_EQ(SheetLabel(grading, 3), QStringLiteral("3HBZ0P-4"));
+}
+
+std::unique_ptr<Poppler::Document> writeReport(const TGrading& grading, const QString& path) {
+    const TFileResult result = WriteClassReportPdf(grading, path, QDate(2026, 5, 3));
+    EXPECT_TRUE(result.written()) << result.reason.toStdString();
+    return Poppler::Document::load(path);
+}
+
+// The height (pixels) of the bar standing on the chart's baseline above a label's box.
+int barHeight(const QImage& image, const QRectF& label) {
+    const int x = int(label.center().x());
+    int y = int(label.top()) - 2;
+    int height = 0;
+    const auto isBar = [&](int yy) { return std::abs(qGray(image.pixel(x, yy)) - 120) < 30; };
+    while (y > 0 && !isBar(y) && int(label.top()) - y < 4) --y;  // the axis line and the gap
+    for (; y > 0 && isBar(y); --y) ++height;
+    return height;
+}
+
+TEST(ClassReport, ShowsTheFiguresOnOneLandscapePage) {
+    QTemporaryDir dir;
+    const TGrading grading = classGrading(dir.path());
+    const std::unique_ptr<Poppler::Document> pdf =
+        writeReport(grading, dir.filePath(QStringLiteral("report.pdf")));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->numPages(), 1);
+    const std::unique_ptr<Poppler::Page> page = pdf->page(0);
+    EXPECT_NEAR(page->pageSizeF().width(), 842, 1);
+    EXPECT_NEAR(page->pageSizeF().height(), 595, 1);
+    const QString text = page->text(QRectF()).simplified().remove(u' ');
+    const std::string shown = text.toStdString();
+
+    for (const char* piece :
+         {"採点のまとめ", "セット7K2MQX", "2026年5月3日", "（4枚）", "6/6", "2/6", "0/6", "4/6",
+          "3/4（75%）", "2/4（50%）", "1/4（25%）", "3個、2枚のシート", "シート2（問3・問6）",
+          "シート4（問3）", "まだ丸付けしていない答えが1個あります"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << " in " << shown;
+}
+
+TEST(ClassReport, ChartsTheScoresWithBarsAsTallAsTheirSheetsAreMany) {
+    QTemporaryDir dir;
+    // Scores 6, 6, 6, 4, 4, 2, 0: one, two and three sheets against the tallest.
+    const std::array<TMark, 6> six = {C, C, C, C, C, C};
+    const std::array<TMark, 6> four = {C, C, C, C, W, E};
+    const std::array<TMark, 6> two = {C, W, C, U, W, W};
+    const std::array<TMark, 6> none = {W, W, W, W, W, W};
+    const TGrading grading =
+        handMadeGrading(dir.path(), kSetA, 1, {six, six, six, four, four, two, none});
+    const std::unique_ptr<Poppler::Document> pdf =
+        writeReport(grading, dir.filePath(QStringLiteral("report.pdf")));
+    ASSERT_TRUE(pdf);
+    const std::unique_ptr<Poppler::Page> page = pdf->page(0);
+    const QImage image = page->renderToImage(72, 72);  // one pixel a point
+    std::vector<QRectF> labels(7);
+    for (const auto& box : page->textList())
+        for (int s = 0; s <= 6; ++s)
+            if (box->text() == QStringLiteral("%1点").arg(s))
+                labels[std::size_t(s)] = box->boundingBox();
+    const int counts[] = {1, 0, 1, 0, 2, 0, 3};
+    const int tallest = barHeight(image, labels[6]);
+    EXPECT_GT(tallest, 80);
+    for (int s = 0; s <= 6; ++s) {
+        ASSERT_FALSE(labels[std::size_t(s)].isNull()) << "score " << s;
+        EXPECT_NEAR(barHeight(image, labels[std::size_t(s)]), tallest * counts[s] / 3.0, 3)
+            << "score " << s;
+    }
+}
+
+TEST(ClassReport, ListsManyEndReadingsWithinTheirRoomAndSaysHowManyMore) {
+    QTemporaryDir dir;
+    const std::array<TMark, 6> marks = {C, C, E, C, W, E};
+    const TGrading grading = handMadeGrading(
+        dir.path(), kSetA, 1, std::vector<std::array<TMark, 6>>(kMaxSheetsInTest, marks));
+    const std::unique_ptr<Poppler::Document> pdf =
+        writeReport(grading, dir.filePath(QStringLiteral("report.pdf")));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->numPages(), 1);
+    const std::unique_ptr<Poppler::Page> page = pdf->page(0);
+    const QString text = page->text(QRectF()).simplified().remove(u' ');
+    const std::string shown = text.toStdString();
+
+    EXPECT_TRUE(text.contains(QStringLiteral("200個、100枚のシート"))) << shown;
+    // The list alone: the column right of the table, where the share of question 1 starts.
+    double columnLeft = 0;
+    for (const auto& box : page->textList())
+        if (box->text() == QStringLiteral("問1")) columnLeft = box->boundingBox().left();
+    ASSERT_GT(columnLeft, 0);
+    const QString list =
+        page->text(QRectF(QPointF(columnLeft - 1, 0), page->pageSizeF())).simplified().remove(u' ');
+    const QRegularExpressionMatch more =
+        QRegularExpression(QStringLiteral("ほか(\\d+)枚")).match(list);
+    ASSERT_TRUE(more.hasMatch()) << list.toStdString();
+    const int listed = int(list.count(QStringLiteral("（問3・問6）")));
+    EXPECT_GT(listed, 10);
+    EXPECT_EQ(listed + more.captured(1).toInt(), kMaxSheetsInTest) << list.toStdString();
+    // Every sheet's score is in the table, and the chart stays below the list.
+    EXPECT_EQ(text.count(QStringLiteral("3/6")), kMaxSheetsInTest);
+    double listBottom = 0;
+    double chartTop = 1e9;
+    for (const auto& box : page->textList()) {
+        if (box->text().contains(QStringLiteral("ほか")))
+            listBottom = std::max(listBottom, box->boundingBox().bottom());
+        if (box->text().contains(QStringLiteral("得点の分布")))
+            chartTop = std::min(chartTop, box->boundingBox().top());
+    }
+    EXPECT_GT(listBottom, 0);
+    EXPECT_LT(listBottom, chartTop);
+}
+
+TEST(ClassReport, SaysNothingOfUnmarkedAnswersWhenAllAreMarked) {
+    QTemporaryDir dir;
+    TGrading grading = classGrading(dir.path());
+    grading.sheets[1].marks[3] = TMark::Wrong;
+    grading.sheets[1].marks[5] = TMark::Wrong;
+    grading.sheets[3].marks[2] = TMark::Correct;
+    const std::unique_ptr<Poppler::Document> pdf =
+        writeReport(grading, dir.filePath(QStringLiteral("report.pdf")));
+    ASSERT_TRUE(pdf);
+    const QString text = pdf->page(0)->text(QRectF()).simplified().remove(u' ');
+    EXPECT_FALSE(text.contains(QStringLiteral("まだ丸付け"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("シート2（問3）"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("5/6"))) << text.toStdString();
+}
+
+}  // namespace

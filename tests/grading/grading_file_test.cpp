@@ -1,0 +1,307 @@
+// The grading file: beside the scan, read back exactly as written, moved with its scan, and every
+// file that is not exactly a grading refused whole with what is wrong and where.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "grading/grading_file.h"
+#include "grading_support.h"
+#include "named_rows.h"
+
+using namespace grading_support;
+
+namespace {
+
+using ::PrintTo;
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Two sheets with every kind of mark, one of them empty.
+TGrading sampleGrading(const QString& folder) {
+    TGrading grading = handMadeGrading(folder, kSetA, test_sheets::unitRow(u"cm-mm"),
+                                       {{TMark::Correct, TMark::Wrong, TMark::EndReading,
+                                         TMark::Unmarked, TMark::Correct, TMark::Wrong},
+                                        {TMark::Unmarked, TMark::Unmarked, TMark::Correct,
+                                         TMark::Correct, TMark::EndReading, TMark::Correct}},
+                                       true);
+    grading.sheets[1].mark.sheets = 30;
+    grading.sheets[1].mark.sheet = 17;
+    grading.sheets[1].mark.problems[3] = {1000, 0};
+    grading.sheets[0].mark.sheets = 30;
+    return grading;
+}
+
+TEST(GradingFile, LiesBesideTheFirstScanFile) {
+    EXPECT_EQ(GradingFilePath({QStringLiteral("/home/t/scan.pdf"), QStringLiteral("/x/b.png")}),
+              QStringLiteral("/home/t/scan.pdf.grading.json"));
+    EXPECT_EQ(GradingFilePath({}), QString());
+}
+
+TEST(GradingFile, ReadsBackExactlyWhatWasWrittenInReadableJson) {
+    QTemporaryDir dir;
+    const TGrading grading = sampleGrading(dir.path());
+    const QString path = GradingFilePath({grading.scanFiles.front().path});
+
+    const TFileResult written = WriteGradingFile(path, grading);
+    ASSERT_TRUE(written.written()) << written.reason.toStdString();
+    const TGradingRead read = ReadGradingFile(path);
+
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    EXPECT_EQ(read.error, QString());
+    EXPECT_EQ(*read.grading, grading);
+    const QString text = QString::fromUtf8(bytesOf(path));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"format\": \"oxtavel-grading\"")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"version\": 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"unit\": \"cm-mm\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"mark\": \"end-reading\"")));
+    // Paths beside the grading file are written as plain names, and lines are indented.
+    EXPECT_TRUE(text.contains(QStringLiteral("\"path\": \"scan.pdf\"")));
+    EXPECT_FALSE(text.contains(dir.path()));
+    EXPECT_GT(text.count(u'\n'), 50);
+}
+
+TEST(GradingFile, MovesWithItsScan) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first"));
+    const QString second = dir.filePath(QStringLiteral("second"));
+    ASSERT_TRUE(QDir().mkpath(first));
+    const TGrading grading = sampleGrading(first);
+    const QString path = GradingFilePath({grading.scanFiles.front().path});
+    ASSERT_TRUE(WriteGradingFile(path, grading).written());
+
+    ASSERT_TRUE(QDir().rename(first, second));
+    const TGradingRead read =
+        ReadGradingFile(QDir(second).filePath(QStringLiteral("scan.pdf.grading.json")));
+
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    const QString moved = QDir(second).absoluteFilePath(QStringLiteral("scan.pdf"));
+    EXPECT_EQ(read.grading->scanFiles.front().path, moved);
+    for (const TGradedSheet& sheet : read.grading->sheets) EXPECT_EQ(sheet.file, moved);
+    EXPECT_EQ(CheckScanUnchanged(*read.grading), QString());
+    EXPECT_EQ(read.grading->sheets.front().marks, grading.sheets.front().marks);
+}
+
+TEST(GradingFile, AWriteThatCannotHappenSaysWhy) {
+    QTemporaryDir dir;
+    const TFileResult result = WriteGradingFile(
+        dir.filePath(QStringLiteral("no/such/folder/g.json")), sampleGrading(dir.path()));
+    EXPECT_EQ(result.status, TFileResult::Status::Failed);
+    EXPECT_FALSE(result.reason.isEmpty());
+}
+
+// A grading file spoiled in one place, and the words the refusal must hold.
+struct BadFile {
+    std::string name;
+    QByteArray (*spoil)(QJsonObject root);
+    const char* says;
+    bool whatToDo = true;  // the usual advice follows (not for a later version)
+};
+
+QByteArray json(const QJsonObject& root) {
+    return QJsonDocument(root).toJson();
+}
+
+// The field at sheets[0] (or its answers[1]) set to value.
+QJsonObject withSheetField(QJsonObject root, const QString& key, const QJsonValue& value,
+                           bool inAnswer = false) {
+    QJsonArray sheets = root[QStringLiteral("sheets")].toArray();
+    QJsonObject sheet = sheets[0].toObject();
+    if (inAnswer) {
+        QJsonArray answers = sheet[QStringLiteral("answers")].toArray();
+        QJsonObject answer = answers[1].toObject();
+        answer[key] = value;
+        answers[1] = answer;
+        sheet[QStringLiteral("answers")] = answers;
+    } else {
+        sheet[key] = value;
+    }
+    sheets[0] = sheet;
+    root[QStringLiteral("sheets")] = sheets;
+    return root;
+}
+
+QJsonObject withFileField(QJsonObject root, const QString& key, const QJsonValue& value) {
+    QJsonArray files = root[QStringLiteral("scanFiles")].toArray();
+    QJsonObject file = files[0].toObject();
+    file[key] = value;
+    files[0] = file;
+    root[QStringLiteral("scanFiles")] = files;
+    return root;
+}
+
+class RefusedGradingFiles : public testing::TestWithParam<BadFile> {};
+
+TEST_P(RefusedGradingFiles, AreRefusedWholeWithWhatIsWrongAndLeftAsTheyWere) {
+    QTemporaryDir dir;
+    const TGrading grading = sampleGrading(dir.path());
+    const QString path = dir.filePath(QStringLiteral("scan.pdf.grading.json"));
+    const QJsonObject valid = QJsonDocument::fromJson(GradingJson(grading, path)).object();
+    ASSERT_FALSE(valid.isEmpty());
+    const QByteArray bytes = GetParam().spoil(valid);
+    writeFile(dir.path(), QStringLiteral("scan.pdf.grading.json"), bytes);
+
+    const TGradingRead read = ReadGradingFile(path);
+
+    EXPECT_FALSE(read.grading.has_value());
+    const std::string error = read.error.toStdString();
+    EXPECT_TRUE(read.error.contains(path)) << error;
+    EXPECT_TRUE(read.error.contains(QString::fromUtf8(GetParam().says))) << error;
+    EXPECT_EQ(read.error.contains(QStringLiteral("スキャンを読み直して採点し直してください")),
+              GetParam().whatToDo)
+        << error;
+    EXPECT_EQ(bytesOf(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedGradingFiles,
+    testing::Values(
+        BadFile{"not_json", [](QJsonObject) { return QByteArray("{ \"format\": "); },
+                "JSON として読めません"},
+        BadFile{"an_array", [](QJsonObject) { return QByteArray("[1, 2]"); },
+                "JSON のオブジェクト"},
+        BadFile{"other_format",
+                [](QJsonObject r) {
+                    r[QStringLiteral("format")] = QStringLiteral("oxtavel-settings");
+                    return json(r);
+                },
+                "Oxtavel の採点ファイルではありません"},
+        BadFile{"later_version",
+                [](QJsonObject r) {
+                    r[QStringLiteral("version")] = 2;
+                    r[QStringLiteral("sheets")] = QStringLiteral("changed in version 2");
+                    return json(r);
+                },
+                "新しい Oxtavel で書かれています（形式の版 2）", false},
+        BadFile{"version_as_text",
+                [](QJsonObject r) {
+                    r[QStringLiteral("version")] = QStringLiteral("1");
+                    return json(r);
+                },
+                "「version」は整数"},
+        BadFile{"version_zero",
+                [](QJsonObject r) {
+                    r[QStringLiteral("version")] = 0;
+                    return json(r);
+                },
+                "「version」の値 0 は 1～1"},
+        BadFile{"sheets_missing",
+                [](QJsonObject r) {
+                    r.remove(QStringLiteral("sheets"));
+                    return json(r);
+                },
+                "全体に「sheets」がありません"},
+        BadFile{"unknown_field",
+                [](QJsonObject r) { return json(withSheetField(r, QStringLiteral("score"), 5)); },
+                "「sheets[0]」の「score」はこの形式にない項目です"},
+        BadFile{"answer_field_missing",
+                [](QJsonObject r) {
+                    QJsonArray sheets = r[QStringLiteral("sheets")].toArray();
+                    QJsonObject sheet = sheets[1].toObject();
+                    QJsonArray answers = sheet[QStringLiteral("answers")].toArray();
+                    QJsonObject answer = answers[5].toObject();
+                    answer.remove(QStringLiteral("empty"));
+                    answers[5] = answer;
+                    sheet[QStringLiteral("answers")] = answers;
+                    sheets[1] = sheet;
+                    r[QStringLiteral("sheets")] = sheets;
+                    return json(r);
+                },
+                "「sheets[1].answers[5]」に「empty」がありません"},
+        BadFile{"sheet_number_as_text",
+                [](QJsonObject r) {
+                    return json(withSheetField(r, QStringLiteral("sheet"), QStringLiteral("1")));
+                },
+                "「sheets[0].sheet」は整数"},
+        BadFile{"sheet_beyond_its_set",
+                [](QJsonObject r) { return json(withSheetField(r, QStringLiteral("sheet"), 31)); },
+                "「sheets[0].sheet」の値 31 は 1～30"},
+        BadFile{
+            "set_over_a_hundred_sheets",
+            [](QJsonObject r) { return json(withSheetField(r, QStringLiteral("sheets"), 101)); },
+            "「sheets[0].sheets」の値 101 は 1～100"},
+        BadFile{"page_with_a_fraction",
+                [](QJsonObject r) {
+                    return json(withSheetField(r, QStringLiteral("pageInFile"), 1.5));
+                },
+                "「sheets[0].pageInFile」は整数"},
+        BadFile{"unknown_unit",
+                [](QJsonObject r) {
+                    return json(withSheetField(r, QStringLiteral("unit"), QStringLiteral("inch")));
+                },
+                "「inch」は単位ではありません"},
+        BadFile{"not_a_set_code",
+                [](QJsonObject r) {
+                    return json(
+                        withSheetField(r, QStringLiteral("code"), QStringLiteral("7k2mqx")));
+                },
+                "「7k2mqx」はセット番号ではありません"},
+        BadFile{"unknown_mark",
+                [](QJsonObject r) {
+                    return json(
+                        withSheetField(r, QStringLiteral("mark"), QStringLiteral("ok"), true));
+                },
+                "「sheets[0].answers[1].mark」の「ok」は丸付けの印ではありません"},
+        BadFile{"bar_too_long",
+                [](QJsonObject r) {
+                    return json(withSheetField(r, QStringLiteral("length"), 1001, true));
+                },
+                "「sheets[0].answers[1].length」の値 1001 は 0～1000"},
+        BadFile{"bar_starting_before_zero",
+                [](QJsonObject r) {
+                    return json(withSheetField(r, QStringLiteral("start"), -1, true));
+                },
+                "「sheets[0].answers[1].start」の値 -1 は 0～1000"},
+        BadFile{
+            "empty_as_a_number",
+            [](QJsonObject r) { return json(withSheetField(r, QStringLiteral("empty"), 0, true)); },
+            "「sheets[0].answers[1].empty」は真偽値（true か false）"},
+        BadFile{"five_answers",
+                [](QJsonObject r) {
+                    QJsonArray sheets = r[QStringLiteral("sheets")].toArray();
+                    QJsonObject sheet = sheets[0].toObject();
+                    QJsonArray answers = sheet[QStringLiteral("answers")].toArray();
+                    answers.removeLast();
+                    sheet[QStringLiteral("answers")] = answers;
+                    sheets[0] = sheet;
+                    r[QStringLiteral("sheets")] = sheets;
+                    return json(r);
+                },
+                "答えが 6 個なければなりません（5 個あります）"},
+        BadFile{"file_not_among_the_scan_files",
+                [](QJsonObject r) {
+                    return json(
+                        withSheetField(r, QStringLiteral("file"), QStringLiteral("other.pdf")));
+                },
+                "ファイル「other.pdf」が「scanFiles」にありません"},
+        BadFile{"hash_not_hexadecimal",
+                [](QJsonObject r) {
+                    return json(withFileField(r, QStringLiteral("sha256"), QStringLiteral("xyz")));
+                },
+                "「scanFiles[0].sha256」は64 桁の 16 進数"},
+        BadFile{"scan_file_twice",
+                [](QJsonObject r) {
+                    QJsonArray files = r[QStringLiteral("scanFiles")].toArray();
+                    files.append(files[0]);
+                    r[QStringLiteral("scanFiles")] = files;
+                    return json(r);
+                },
+                "「scanFiles[1]」のファイル「scan.pdf」が 2 回あります"},
+        BadFile{"sheet_twice",
+                [](QJsonObject r) {
+                    QJsonArray sheets = r[QStringLiteral("sheets")].toArray();
+                    sheets.append(sheets[0]);
+                    r[QStringLiteral("sheets")] = sheets;
+                    return json(r);
+                },
+                "セット 7K2MQX のシート 1 が「sheets[0]」と「sheets[2]」の 2 回あります"}),
+    rowName<BadFile>);
+
+}  // namespace
