@@ -18,14 +18,22 @@ namespace {
 // cut-outs' 10 pixels per millimetre.
 constexpr int kMaxScanSide = 3600;
 // How far from its estimated place a corner square is looked for (millimetres): a base and a
-// share of its distance from the nearest point the estimate rests on. ZXing's corners of an
-// upright code may lie most of a module inside the symbol, so the first estimate, from the code
-// alone, may be 5 % off in scale and a degree in turn; each square found corrects the estimate
-// for the next.
+// share of its distance from the nearest point the estimate rests on. The first estimate, from
+// the code alone, may be a degree off in turn; each square found corrects the estimate for the
+// next.
 constexpr double kSquareSearchBase = 3.0;
 constexpr double kSquareSearchShare = 0.08;
+// The QR code is painted centred in its place in whole device pixels per module (PaintQrCode),
+// so on an upright page it comes out smaller than the layout's square by up to a pixel a module:
+// a code of 33 modules drawn straight at 150 dpi has modules of 4 pixels rather than 4.65, 86 %
+// of its place. Its corners in the scan give its centre and turn exactly, its scale only within
+// this share of its place and the whole (modules of three device pixels or more lose less than a
+// quarter). The first square is looked for as if the code filled its place, then, when nothing is
+// there, across the whole range; the square found gives the code's share for the rest.
+constexpr double kMinCodeShare = 0.75;
 // The registration is refused when a square lies further than this from where the others put it,
-// or the QR code's corners from where the squares put them (millimetres).
+// or the QR code's corners from where the squares put them (millimetres), the code shrunk within
+// its possible share as well as it can be.
 constexpr double kMaxSquareResidual = 0.6;
 constexpr double kMaxCodeDisagreement = 2.5;
 // Scans between about 50 and 1270 dpi are read (pixels per millimetre).
@@ -110,35 +118,84 @@ bool isBlank(const QImage& grey) {
     return inked < kBlankInkShare * double(means.size());
 }
 
-// The QR code's corners on the paper, in the order FindQrCodes gives them.
-std::vector<QPointF> codeCorners(const QRectF& code) {
-    return {code.topLeft(), code.topRight(), code.bottomRight(), code.bottomLeft()};
+// The QR code's corners on the paper, in the order FindQrCodes gives them, for a code printed at
+// `share` of its place about the place's centre.
+std::vector<QPointF> codeCorners(const QRectF& code, double share = 1) {
+    const QPointF c = code.center();
+    std::vector<QPointF> corners;
+    for (const QPointF& p :
+         {code.topLeft(), code.topRight(), code.bottomRight(), code.bottomLeft()})
+        corners.push_back(c + (p - c) * share);
+    return corners;
 }
 
 double distance(const QPointF& a, const QPointF& b) {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
+double dot(const QPointF& a, const QPointF& b) {
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+// The share of its place the code was printed at, from one square: fromCode takes the paper to
+// the scan as if the code filled its place, so it puts the square's centre `found` (image pixels)
+// out from the code's centre by the inverse of the share. None for a square at the code's centre.
+std::optional<double> shareFromSquare(const QTransform& fromCode, const QPointF& codeCentre,
+                                      const QPointF& squareCentre, const QPointF& found) {
+    bool invertible = false;
+    const QTransform toPaper = fromCode.inverted(&invertible);
+    const QPointF out = squareCentre - codeCentre;
+    const double stretch = dot(toPaper.map(found) - codeCentre, out) / dot(out, out);
+    if (!invertible || !(stretch > 0)) return std::nullopt;
+    return std::clamp(1 / stretch, kMinCodeShare, 1.0);
+}
+
+// The largest distance (image pixels) between the code's corners in the scan and where the fit
+// puts those of the code printed at the share within [kMinCodeShare, 1] that brings them nearest.
+double codeDisagreement(const QTransform& fit, const QRectF& code,
+                        const std::vector<QPointF>& codeInScan) {
+    const QPointF centre = fit.map(code.center());
+    const std::vector<QPointF> full = codeCorners(code);
+    double along = 0, length = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        const QPointF out = fit.map(full[i]) - centre;
+        along += dot(codeInScan[i] - centre, out);
+        length += dot(out, out);
+    }
+    const double share = std::clamp(length > 0 ? along / length : 1.0, kMinCodeShare, 1.0);
+    double worst = 0;
+    for (std::size_t i = 0; i < full.size(); ++i)
+        worst =
+            std::max(worst, distance(centre + (fit.map(full[i]) - centre) * share, codeInScan[i]));
+    return worst;
+}
+
 // The page's transform from its corner squares, started from the QR code's; none when too few
 // squares are found or they disagree with each other or with the code.
 std::optional<QTransform> registerPage(const QImage& grey, const TSetPageLayout& layout,
                                        const QPolygonF& corners) {
-    const std::vector<QPointF> codeOnPaper = codeCorners(layout.qrCode);
     const std::vector<QPointF> codeInScan(corners.begin(), corners.end());
-    const std::optional<QTransform> estimate = FitAffine(codeOnPaper, codeInScan);
-    if (!estimate) return std::nullopt;
-    const double perMm = PixelsPerMillimetre(*estimate);
-    if (perMm < kMinPixelsPerMm || perMm > kMaxPixelsPerMm) return std::nullopt;
+    // As if the code filled its place: at most the true scale, and at least kMinCodeShare of it.
+    const std::optional<QTransform> fromCode = FitAffine(codeCorners(layout.qrCode), codeInScan);
+    if (!fromCode) return std::nullopt;
+    const double perMm = PixelsPerMillimetre(*fromCode);
+    if (perMm < kMinPixelsPerMm * kMinCodeShare || perMm > kMaxPixelsPerMm) return std::nullopt;
+    // The code's share of its place when known: halfway through its range in scale meanwhile.
+    const double middleShare = 2 / (1 + 1 / kMinCodeShare);
+    const QPointF codeCentre = layout.qrCode.center();
+    const std::optional<QTransform> middle =
+        FitAffine(codeCorners(layout.qrCode, middleShare), codeInScan);
+    if (!middle) return std::nullopt;
 
     // The squares nearest the code first; the code's corners anchor the estimate until the
     // squares alone can carry it.
     std::vector<QRectF> squares = layout.cornerSquares;
-    const QPointF codeCentre = layout.qrCode.center();
     std::sort(squares.begin(), squares.end(), [&](const QRectF& a, const QRectF& b) {
         return distance(a.center(), codeCentre) < distance(b.center(), codeCentre);
     });
-    QTransform current = *estimate;
-    std::vector<QPointF> anchorsOnPaper = codeOnPaper;
+    std::optional<double> share;
+    QTransform current = *fromCode;
+    std::vector<QPointF> anchorsOnPaper = codeCorners(layout.qrCode);
     std::vector<QPointF> anchorsInScan = codeInScan;
     std::vector<QPointF> onPaper;
     std::vector<QPointF> inScan;
@@ -146,9 +203,20 @@ std::optional<QTransform> registerPage(const QImage& grey, const TSetPageLayout&
         double reach = std::numeric_limits<double>::max();
         for (const QPointF& anchor : anchorsOnPaper)
             reach = std::min(reach, distance(square.center(), anchor));
-        const std::optional<QPointF> centre =
-            FindSquareCentre(grey, current, square, kSquareSearchBase + kSquareSearchShare * reach);
+        const double search = kSquareSearchBase + kSquareSearchShare * reach;
+        std::optional<QPointF> centre = FindSquareCentre(grey, current, square, search);
+        if (!centre && !share) {
+            // Across the code's whole range of scale, from its centre out to the square.
+            const double range =
+                (1 / kMinCodeShare - 1) / 2 * distance(square.center(), codeCentre);
+            centre = FindSquareCentre(grey, *middle, square, search + range);
+        }
         if (!centre) continue;
+        if (!share) {
+            share = shareFromSquare(*fromCode, codeCentre, square.center(), *centre);
+            if (!share) continue;
+            anchorsOnPaper = codeCorners(layout.qrCode, *share);
+        }
         onPaper.push_back(square.center());
         inScan.push_back(*centre);
         anchorsOnPaper.push_back(square.center());
@@ -160,12 +228,13 @@ std::optional<QTransform> registerPage(const QImage& grey, const TSetPageLayout&
     }
     const std::optional<QTransform> fit = FitAffine(onPaper, inScan);
     if (!fit) return std::nullopt;
+    const double fitPerMm = PixelsPerMillimetre(*fit);
+    if (fitPerMm < kMinPixelsPerMm || fitPerMm > kMaxPixelsPerMm) return std::nullopt;
     for (std::size_t i = 0; i < onPaper.size(); ++i)
-        if (distance(fit->map(onPaper[i]), inScan[i]) > kMaxSquareResidual * perMm)
+        if (distance(fit->map(onPaper[i]), inScan[i]) > kMaxSquareResidual * fitPerMm)
             return std::nullopt;
-    for (std::size_t i = 0; i < codeOnPaper.size(); ++i)
-        if (distance(fit->map(codeOnPaper[i]), codeInScan[i]) > kMaxCodeDisagreement * perMm)
-            return std::nullopt;
+    if (codeDisagreement(*fit, layout.qrCode, codeInScan) > kMaxCodeDisagreement * fitPerMm)
+        return std::nullopt;
     return fit;
 }
 

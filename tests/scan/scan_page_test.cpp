@@ -175,6 +175,133 @@ INSTANTIATE_TEST_SUITE_P(
     rowName<PageRow>);
 
 // ---------------------------------------------------------------------------------------------
+// Pages scanned straight, a quarter turn at a time, or turned by a hair. An upright code is
+// painted in whole pixels per module, smaller than its place (at 150 dpi, 86 % of it); a code
+// turned by a hair is painted at its full size.
+
+// How near the registration must come to the truth at the paper's corners (millimetres).
+constexpr double kCornerTolerance = 0.5;
+
+struct UprightRow {
+    std::string name;
+    double dpi;
+    double angle;  // degrees, clockwise
+};
+
+Copier uprightCopier(const UprightRow& row) {
+    Copier c;
+    c.dpi = row.dpi;
+    c.angle = row.angle;
+    c.sideways = std::abs(std::remainder(row.angle, 180)) > 45;
+    return c;
+}
+
+// The page is read as a pupil's with its mark, and the paper's corners land where the copier put
+// them.
+void expectRegistered(const TScanPage& page, const TSetMark& mark, const Copier& copier) {
+    ASSERT_EQ(page.kind, TScanPageKind::Pupil) << page.reason.toStdString();
+    EXPECT_EQ(page.mark, mark);
+    const QTransform truth = paperToScan(copier);
+    const double perMm = copier.dpi / 25.4 * copier.scale;
+    for (const QPointF& p : {QPointF(0, 0), QPointF(kPaper.width(), 0),
+                             QPointF(kPaper.width(), kPaper.height()), QPointF(0, kPaper.height())})
+        EXPECT_LT(distance(page.paperToImage.map(p), truth.map(p)) / perMm, kCornerTolerance)
+            << "paper corner " << p.x() << "," << p.y();
+}
+
+class UprightScanTable : public testing::TestWithParam<UprightRow> {};
+
+TEST_P(UprightScanTable, ReadsTheMarkAndRegistersThePaperCorners) {
+    const UprightRow& row = GetParam();
+    const TSetMark mark = markOf(kCode, 2, 3, unitRow(u"cm"));
+    const Copier copier = uprightCopier(row);
+    expectRegistered(ReadScanPage(scan(writtenSheet(mark, "w.w.w."), copier), layoutFor), mark,
+                     copier);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, UprightScanTable,
+                         testing::Values(UprightRow{"StraightAt150Dpi", 150, 0},
+                                         UprightRow{"QuarterTurnAt150Dpi", 150, 90},
+                                         UprightRow{"UpsideDownAt150Dpi", 150, 180},
+                                         UprightRow{"QuarterTurnBackAt150Dpi", 150, 270},
+                                         UprightRow{"HairClockwiseAt150Dpi", 150, 0.05},
+                                         UprightRow{"HairAnticlockwiseAt150Dpi", 150, -0.05},
+                                         UprightRow{"StraightAt200Dpi", 200, 0},
+                                         UprightRow{"QuarterTurnAt200Dpi", 200, 90},
+                                         UprightRow{"UpsideDownAt200Dpi", 200, 180},
+                                         UprightRow{"QuarterTurnBackAt200Dpi", 200, 270},
+                                         UprightRow{"HairClockwiseAt200Dpi", 200, 0.05},
+                                         UprightRow{"HairAnticlockwiseAt200Dpi", 200, -0.05},
+                                         UprightRow{"StraightAt300Dpi", 300, 0},
+                                         UprightRow{"HairAnticlockwiseAt300Dpi", 300, -0.05}),
+                         rowName<UprightRow>);
+
+// The code printed smaller than the layout's place for it, as far as painting it in whole device
+// pixels can make it, is read; a code elsewhere than its place, or far smaller than painting can
+// make it, is refused: its page is not the layout's.
+
+struct CodePlaceRow {
+    std::string name;
+    double placeScale;   // the layout's place for the code, scaled about its centre
+    QPointF placeShift;  // and then shifted (millimetres)
+    Copier copier;
+    bool read;
+};
+
+class CodePlaceTable : public testing::TestWithParam<CodePlaceRow> {};
+
+TEST_P(CodePlaceTable, ReadsACodeShrunkByPaintingAndRefusesOneOutOfPlace) {
+    const CodePlaceRow& row = GetParam();
+    const TSetMark mark = markOf(kCode, 2, 3, unitRow(u"cm"));
+    const TLayoutProvider movedCode = [&row](const TSetMark& m) {
+        std::optional<TSetPageLayout> layout = layoutFor(m);
+        const QPointF centre = layout->qrCode.center();
+        const QSizeF size = layout->qrCode.size() * row.placeScale;
+        layout->qrCode = QRectF(centre - QPointF(size.width(), size.height()) / 2, size)
+                             .translated(row.placeShift);
+        return layout;
+    };
+
+    const TScanPage page = ReadScanPage(scan(writtenSheet(mark, "w.w.w."), row.copier), movedCode);
+
+    if (row.read) {
+        expectRegistered(page, mark, row.copier);
+        return;
+    }
+    EXPECT_EQ(page.kind, TScanPageKind::Unreadable);
+    EXPECT_NE(page.reason.toStdString().find("黒い四角が見つからず"), std::string::npos)
+        << page.reason.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, CodePlaceTable,
+    testing::Values(
+        // 0.86 of the painted code's own place at 150 dpi, 0.78 of this larger one.
+        CodePlaceRow{"StraightCodeAFifthSmallerThanItsPlace",
+                     1.1,
+                     {},
+                     copier(150, 0, 1, {}, 0, -1, false),
+                     true},
+        CodePlaceRow{"TurnedCodeAFifthSmallerThanItsPlace",
+                     1.25,
+                     {},
+                     copier(150, 1, 1, {}, 4, 60, false),
+                     true},
+        CodePlaceRow{
+            "CodeAThirdSmallerThanItsPlace", 1.5, {}, copier(150, 1, 1, {}, 4, 60, false), false},
+        CodePlaceRow{"CodeThreeMillimetresFromItsPlace",
+                     1,
+                     {3, 0},
+                     copier(200, 1, 1, {}, 4, 60, false),
+                     false},
+        CodePlaceRow{"StraightCodeThreeMillimetresFromItsPlace",
+                     1,
+                     {0, -3},
+                     copier(150, 0, 1, {}, 0, -1, false),
+                     false}),
+    rowName<CodePlaceRow>);
+
+// ---------------------------------------------------------------------------------------------
 // Pages that are not a class set's, or cannot be read: blank, or unreadable with a reason that
 // says what is wrong.
 
