@@ -29,9 +29,14 @@ enum class TOption {
     Settings,
     Set,
     Scan,
-    Crops
+    Crops,
+    Grade,
+    Grading,
+    Report,
+    Csv,
+    Returns
 };
-constexpr int kOptionCount = int(TOption::Crops) + 1;
+constexpr int kOptionCount = int(TOption::Returns) + 1;
 
 // One option: its names, the name of its value (empty: it takes none) and its line in --help.
 struct OptionRow {
@@ -78,6 +83,21 @@ constexpr std::array<OptionRow, kOptionCount> kOptions{{
      u"--scan と一緒に: 答えを書く欄を切り抜いた画像（PNG）を <dir> に書き出します。"
      u"名前はセット番号_シート_問題で、cm と mm の二つの欄は a と b です"
      u"（例: 7K2MQX_12_3a.png）。"},
+    {TOption::Grade, u"", u"grade", u"file",
+     u"スキャンした PDF や画像を読み、採点の画面を開きます。ファイルはいくつでも続けて書けます。"
+     u"前に採点したスキャンなら、続きから始まります。"},
+    {TOption::Grading, u"", u"grading", u"file",
+     u"採点のファイル <file>（スキャンの横にできる .grading.json）から、--report、--csv、"
+     u"--returns の書き出す先に結果を書いて終わります。画面は開きません。"},
+    {TOption::Report, u"", u"report", u"file",
+     u"--grading と一緒に: クラスの結果（点数の表、問題ごとの正答率、まちがい例、点数のグラフ）"
+     u"を 1 ページの PDF で <file> に書き出します。"},
+    {TOption::Csv, u"", u"csv", u"file",
+     u"--grading と一緒に: シートごとの〇×と点数を CSV（UTF-8、表計算ソフトでそのまま開けます）"
+     u"で <file> に書き出します。"},
+    {TOption::Returns, u"", u"returns", u"file",
+     u"--grading と一緒に: 生徒に返すページ（スキャンに赤の〇×、正しい答え、点数）を"
+     u"PDF で <file> に書き出します。"},
 }};
 
 constexpr QStringView kPositionalName = u"[file]";
@@ -186,10 +206,12 @@ std::optional<TCommandLineError> outputOverInput(const TCommandPlan& plan) {
         for (const QString& input : plan.inputs())
             if (fileIdentity(output) == fileIdentity(input))
                 return TCommandLineError{
-                    QStringLiteral("書き出す先 %1 は、読み込む設定ファイル %2 と同じファイルです。"
-                                   "設定ファイルを消さないよう、書き出す先に別の名前を指定して"
+                    QStringLiteral("書き出す先 %1 は、読み込む%3 %2 と同じファイルです。"
+                                   "%3を消さないよう、書き出す先に別の名前を指定して"
                                    "ください。")
-                        .arg(shownPath(output), shownPath(input)),
+                        .arg(shownPath(output), shownPath(input),
+                             input == plan.gradingFile ? QStringLiteral("採点のファイル")
+                                                       : QStringLiteral("設定ファイル")),
                     false, kExitUsage};
     return std::nullopt;
 }
@@ -255,6 +277,61 @@ std::optional<TCommandLineError> readScan(const Given& given, TCommandPlan* plan
             return usage(QStringLiteral(
                 "--crops には切り抜いた画像を書き出すフォルダの名前を指定してください。"));
     }
+    return std::nullopt;
+}
+
+// A grading: the scan to grade in the window, or a grading file and the reports to write from
+// it. No sheet is made and no settings are used.
+std::optional<TCommandLineError> readGrading(const Given& given,
+                                             const TCommandLineEnvironment& environment,
+                                             TCommandPlan* plan) {
+    for (const TOption other : {TOption::Pdf, TOption::Settings, TOption::Set})
+        if (given.isSet(other))
+            return usage(
+                QStringLiteral("--grade と --grading は --pdf、--settings、--set と一緒には"
+                               "使えません。"));
+    if (given.isSet(TOption::Grade)) {
+        plan->action = TCommandAction::GradeWindow;
+        plan->scanFiles = given.valuesOf(TOption::Grade) + given.positional;
+        for (const QString& file : plan->scanFiles)
+            if (file.isEmpty())
+                return usage(
+                    QStringLiteral("--grade には採点するスキャンのファイル名を指定して"
+                                   "ください。"));
+        if (!environment.display)
+            return TCommandLineError{
+                QStringLiteral("--grade は採点の画面を開きますが、ディスプレイがありません。"
+                               "画面のあるところで使ってください。"),
+                false, kExitFailure};
+        return std::nullopt;
+    }
+    if (!given.positional.isEmpty())
+        return usage(QStringLiteral("「%1」は使えない引数です。--grading のファイルは一つです。")
+                         .arg(shown(given.positional.constFirst())));
+    plan->action = TCommandAction::WriteGradingReports;
+    plan->gradingFile = given.value(TOption::Grading);
+    plan->reportPdf = given.value(TOption::Report);
+    plan->reportCsv = given.value(TOption::Csv);
+    plan->returnsPdf = given.value(TOption::Returns);
+    if (plan->gradingFile.isEmpty())
+        return usage(
+            QStringLiteral("--grading には採点のファイル（.grading.json）の名前を指定して"
+                           "ください。"));
+    if (plan->outputs().isEmpty())
+        return usage(
+            QStringLiteral("--grading には書き出す先を --report、--csv、--returns の"
+                           "どれかで指定してください。"));
+    for (const TOption option : {TOption::Report, TOption::Csv, TOption::Returns})
+        if (given.isSet(option) && given.value(option).isEmpty())
+            return usage(QStringLiteral("--%1 には書き出すファイルの名前を指定してください。")
+                             .arg(kOptions[std::size_t(option)].longName));
+    const QStringList outputs = plan->outputs();
+    for (qsizetype i = 0; i < outputs.size(); ++i)
+        for (qsizetype j = i + 1; j < outputs.size(); ++j)
+            if (fileIdentity(outputs[i]) == fileIdentity(outputs[j]))
+                return usage(QStringLiteral("書き出す先 %1 が二度指定されています。それぞれ別の"
+                                            "ファイルを指定してください。")
+                                 .arg(shownPath(outputs[i])));
     return std::nullopt;
 }
 
@@ -362,10 +439,17 @@ QString optionNames(const OptionRow& row) {
 QStringList TCommandPlan::inputs() const {
     QStringList files = scanFiles;
     if (!settingsFile.isEmpty()) files << settingsFile;
+    if (!gradingFile.isEmpty()) files << gradingFile;
     return files;
 }
 
 QStringList TCommandPlan::outputs() const {
+    if (action == TCommandAction::WriteGradingReports) {
+        QStringList files;
+        for (const QString& file : {reportPdf, reportCsv, returnsPdf})
+            if (!file.isEmpty()) files << file;
+        return files;
+    }
     const bool writes =
         action == TCommandAction::WriteSheetPdf || action == TCommandAction::WriteClassSetPdf;
     return writes ? QStringList{pdfPath} : QStringList();
@@ -377,7 +461,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
     TCommandPlan& plan = result.plan;
     Given given;
     if ((result.error = splitArguments(arguments, &given))) return result;
-    if (given.positional.size() > 1 && !given.isSet(TOption::Scan)) {
+    if (given.positional.size() > 1 && !given.isSet(TOption::Scan) &&
+        !given.isSet(TOption::Grade)) {
         result.error = usage(QStringLiteral("「%1」は使えない引数です。オプションなしで指定できる"
                                             "のは設定ファイル一つだけです。")
                                  .arg(shown(given.positional.at(1))));
@@ -398,6 +483,30 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
     }
     if (given.isSet(TOption::Crops) && !given.isSet(TOption::Scan)) {
         result.error = usage(QStringLiteral("--crops は「--scan <file>」と一緒に使います。"));
+        return result;
+    }
+    const bool gradingOutput =
+        given.isSet(TOption::Report) || given.isSet(TOption::Csv) || given.isSet(TOption::Returns);
+    if (gradingOutput && !given.isSet(TOption::Grading)) {
+        result.error = usage(
+            QStringLiteral("--report、--csv、--returns は「--grading <file>」と一緒に使います。"));
+        return result;
+    }
+    const int readers = int(given.isSet(TOption::Scan)) + int(given.isSet(TOption::Grade)) +
+                        int(given.isSet(TOption::Grading));
+    if (readers > 1) {
+        result.error =
+            usage(QStringLiteral("--scan、--grade、--grading は一度に一つだけ使えます。"));
+        return result;
+    }
+    if (given.isSet(TOption::Grade) || given.isSet(TOption::Grading)) {
+        if ((result.error = readGrading(given, environment, &plan))) return result;
+        if (given.isSet(TOption::Help) || given.isSet(TOption::HelpAll))
+            plan.action = TCommandAction::PrintHelp;
+        else if (given.isSet(TOption::Version))
+            plan.action = TCommandAction::PrintVersion;
+        else if ((result.error = outputOverInput(plan)))
+            return result;
         return result;
     }
     if (given.isSet(TOption::Scan)) {

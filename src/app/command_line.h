@@ -22,10 +22,12 @@ inline constexpr int kExitUsage = 2;
 inline constexpr QStringView kDefaultPdf = u"worksheet.pdf";
 
 enum class TCommandAction {
-    OpenWindow,        // the worksheet window
-    WriteSheetPdf,     // one sheet to pdfPath
-    WriteClassSetPdf,  // the class set classSet to pdfPath
-    ReadScan,          // the scanFiles, each page's line; cut-outs to cropsDir
+    OpenWindow,           // the worksheet window
+    WriteSheetPdf,        // one sheet to pdfPath
+    WriteClassSetPdf,     // the class set classSet to pdfPath
+    ReadScan,             // the scanFiles, each page's line; cut-outs to cropsDir
+    GradeWindow,          // the grading window on the scanFiles
+    WriteGradingReports,  // from gradingFile: reportPdf, reportCsv, returnsPdf (those named)
     PrintHelp,
     PrintVersion,
 };
@@ -40,6 +42,10 @@ struct TCommandPlan {
     QString settingsFile;  // read into settings; empty: none
     QStringList scanFiles;
     QString cropsDir;  // empty: no cut-outs written
+    QString gradingFile;
+    QString reportPdf;  // empty: not written
+    QString reportCsv;
+    QString returnsPdf;
     // All the settings the run sets: the file's, then the --set ones over them. They are applied
     // as a teacher would give them: the file as it was saved, then the --set ones as a change of
     // their own, so that the panel's corrections run for them as after clicks.

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const bool window = plan.action == TCommandAction::OpenWindow;
+    const bool window =
+        plan.action == TCommandAction::OpenWindow || plan.action == TCommandAction::GradeWindow;
     // A file is made off-screen: it needs no window system, whatever QT_QPA_PLATFORM names.
     if (!window) qputenv("QT_QPA_PLATFORM", "offscreen");
     HoldStartupMessages();
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
 
     // A scan is read without a sheet: nothing of the window is made.
     if (plan.action == TCommandAction::ReadScan) return ReadScanFiles(plan);
+    if (plan.action == TCommandAction::WriteGradingReports) return WriteGradingReports(plan);
 
     TFormOxtavel form;
     ApplySettingsChange(form, plan.fileSettings);

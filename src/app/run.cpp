@@ -10,7 +10,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
+#include <functional>
 
+#include "grading/class_report.h"
+#include "grading/grading_csv.h"
+#include "grading/grading_file.h"
+#include "grading/return_pdf.h"
 #include "model/set_code.h"
 #include "model/user_text.h"
 #include "output/file_writer.h"
@@ -84,6 +90,16 @@ void echo(const QString& message) {
     WriteText(stderr, QStringLiteral("oxtavel: %1\n").arg(message));
 }
 
+// Two names of one file: the canonical paths where the files exist, else the clean absolute ones.
+bool sameFile(const QString& a, const QString& b) {
+    const auto identity = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    return identity(a) == identity(b);
+}
+
 // Writes the cut-outs of each pupil's page read (the first of a sheet scanned twice) into folder.
 // Returns the line that says why one could not be written, or an empty text.
 QString writeCutOuts(const TScanResult& result, const QString& folder) {
@@ -111,6 +127,52 @@ QString writeCutOuts(const TScanResult& result, const QString& folder) {
 }
 
 }  // namespace
+
+int WriteGradingReports(const TCommandPlan& plan) {
+    const TGradingRead read = ReadGradingFile(plan.gradingFile);
+    if (!read.grading) {
+        WriteText(stderr, QStringLiteral("oxtavel: %1\n").arg(read.error));
+        return kExitFailure;
+    }
+    const TGrading& grading = *read.grading;
+    // A report never replaces the scan it was graded from.
+    for (const QString& output : plan.outputs())
+        for (const TScanFileFingerprint& scan : grading.scanFiles)
+            if (sameFile(output, scan.path)) {
+                WriteText(stderr, QStringLiteral("oxtavel: 書き出す先 %1 は、採点したスキャンの"
+                                                 "ファイルです。スキャンを消さないよう、別の名前を"
+                                                 "指定してください。\n")
+                                      .arg(ShownText(output, 4096)));
+                return kExitUsage;
+            }
+    struct Report {
+        QString path;
+        QString what;
+        std::function<TFileResult()> write;
+    };
+    const std::vector<Report> reports = {
+        {plan.reportPdf, QStringLiteral("クラスの結果"),
+         [&] { return WriteClassReportPdf(grading, plan.reportPdf); }},
+        {plan.reportCsv, QStringLiteral("クラスの結果（CSV）"),
+         [&] { return WriteGradingCsv(plan.reportCsv, grading); }},
+        {plan.returnsPdf, QStringLiteral("返却用のページ"),
+         [&] { return WriteReturnPdf(grading, plan.returnsPdf, ClassSetPageLayout); }},
+    };
+    int status = 0;
+    for (const Report& report : reports) {
+        if (report.path.isEmpty()) continue;
+        const TFileResult result = report.write();
+        if (result.written()) {
+            WriteText(stdout, QStringLiteral("%1を %2 に書き出しました\n")
+                                  .arg(report.what,
+                                       ShownText(QFileInfo(report.path).absoluteFilePath(), 4096)));
+        } else {
+            WriteText(stderr, CannotWriteText(report.path, result.reason));
+            status = kExitFailure;
+        }
+    }
+    return status;
+}
 
 int ReadScanFiles(const TCommandPlan& plan) {
     const TScanResult result = ReadScan(plan.scanFiles, ClassSetPageLayout);

@@ -25,5 +25,10 @@ int WriteOutputs(TFormOxtavel& form, TCommandPlan plan);
 // when asked. Returns 0 when every page was read, 1 when some were not.
 int ReadScanFiles(const TCommandPlan& plan);
 
+// Writes the reports the plan names from its grading file, saying where each went; never over a
+// scan file the grading reads. Returns 0, or 1 when the grading file or a report could not be
+// used or written (nothing is then left half-written).
+int WriteGradingReports(const TCommandPlan& plan);
+
 // Shows the window until it is closed. Returns the exit code.
 int RunWindow(TFormOxtavel& form);

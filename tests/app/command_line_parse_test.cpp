@@ -573,12 +573,14 @@ TEST(CommandLineHelp, NamesEveryOptionTheCommandLineTakes) {
                 << line.error->message.toStdString();
         }
     }
-    EXPECT_EQ(names,
-              (QStringList{
-                  QStringLiteral("help"), QStringLiteral("help-all"), QStringLiteral("version"),
-                  QStringLiteral("pdf"), QStringLiteral("sheets"), QStringLiteral("answers"),
-                  QStringLiteral("code"), QStringLiteral("scan-marks"), QStringLiteral("settings"),
-                  QStringLiteral("set"), QStringLiteral("scan"), QStringLiteral("crops")}));
+    EXPECT_EQ(
+        names,
+        (QStringList{QStringLiteral("help"), QStringLiteral("help-all"), QStringLiteral("version"),
+                     QStringLiteral("pdf"), QStringLiteral("sheets"), QStringLiteral("answers"),
+                     QStringLiteral("code"), QStringLiteral("scan-marks"),
+                     QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("scan"),
+                     QStringLiteral("crops"), QStringLiteral("grade"), QStringLiteral("grading"),
+                     QStringLiteral("report"), QStringLiteral("csv"), QStringLiteral("returns")}));
     for (const char* syntax : {"--pdf <file>", "--settings <file>", "--set <key=value>",
                                "--sheets <n>", "--answers <keys>", "--code <code>",
                                "--scan-marks <yes|no>", "--scan <file>", "--crops <dir>"})
@@ -769,4 +771,67 @@ TEST_F(CommandLineParse, ScanMarksAreOnUnlessAClassSetSaysNo) {
         EXPECT_EQ(line.plan.action, TCommandAction::WriteClassSetPdf);
         EXPECT_EQ(line.plan.classSet.scanMarks, row.marks) << row.args.join(u' ').toStdString();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grading: the window on a scan, and reports from a grading file
+
+INSTANTIATE_TEST_SUITE_P(
+    Grading, RefusedCommandLine,
+    testing::Values(
+        RefusedRow{
+            "ReportWithoutGrading",
+            {QStringLiteral("--report"), QStringLiteral("r.pdf")},
+            QStringLiteral("--report、--csv、--returns は「--grading <file>」と一緒に使います")},
+        RefusedRow{"GradingWithoutAnOutput",
+                   {QStringLiteral("--grading"), QStringLiteral("g.grading.json")},
+                   QStringLiteral("書き出す先を --report、--csv、--returns のどれかで")},
+        RefusedRow{"GradingAndScan",
+                   {QStringLiteral("--grading"), QStringLiteral("g.grading.json"),
+                    QStringLiteral("--scan"), QStringLiteral("s.pdf")},
+                   QStringLiteral("--scan、--grade、--grading は一度に一つだけ")},
+        RefusedRow{"GradeWithPdf",
+                   {QStringLiteral("--grade"), QStringLiteral("s.pdf"), kPdfOption, kSheet},
+                   QStringLiteral("--grade と --grading は --pdf、--settings、--set と一緒には"),
+                   true,
+                   true},
+        RefusedRow{"TheSameOutputTwice",
+                   {QStringLiteral("--grading"), QStringLiteral("g.grading.json"),
+                    QStringLiteral("--report"), QStringLiteral("r.pdf"),
+                    QStringLiteral("--returns"), QStringLiteral("./r.pdf")},
+                   QStringLiteral("{dir}/r.pdf が二度指定されています")},
+        RefusedRow{"AReportOverTheGradingFile",
+                   {QStringLiteral("--grading"), kSettingsName, QStringLiteral("--csv"),
+                    QStringLiteral("here/") + kSettingsName},
+                   QStringLiteral("読み込む採点のファイル {dir}/x.oxtavel と同じファイルです"),
+                   false},
+        RefusedRow{"AnEmptyReportName",
+                   {QStringLiteral("--grading"), QStringLiteral("g.grading.json"),
+                    QStringLiteral("--csv=")},
+                   QStringLiteral("書き出す先を --report、--csv、--returns のどれかで")}),
+    rowName<RefusedRow>);
+
+TEST_F(CommandLineParse, GradeOpensTheWindowOnEveryScanFileAndNeedsADisplay) {
+    const TCommandLine line =
+        parse({QStringLiteral("--grade"), QStringLiteral("a.pdf"), QStringLiteral("b.png")}, true);
+    ASSERT_TRUE(line.ok()) << CommandLineErrorText(*line.error).toStdString();
+    EXPECT_EQ(line.plan.action, TCommandAction::GradeWindow);
+    EXPECT_EQ(line.plan.scanFiles, (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.png")}));
+
+    const TCommandLine without = parse({QStringLiteral("--grade"), QStringLiteral("a.pdf")}, false);
+    ASSERT_FALSE(without.ok());
+    EXPECT_EQ(without.error->exitCode, 1);
+    EXPECT_TRUE(without.error->message.contains(QStringLiteral("ディスプレイがありません")));
+}
+
+TEST_F(CommandLineParse, GradingWritesTheReportsNamedAndNothingElse) {
+    const TCommandLine line = parse({QStringLiteral("--grading"), QStringLiteral("g.grading.json"),
+                                     QStringLiteral("--csv"), QStringLiteral("c.csv"),
+                                     QStringLiteral("--returns=r.pdf")});
+    ASSERT_TRUE(line.ok()) << CommandLineErrorText(*line.error).toStdString();
+    EXPECT_EQ(line.plan.action, TCommandAction::WriteGradingReports);
+    EXPECT_EQ(line.plan.gradingFile, QStringLiteral("g.grading.json"));
+    EXPECT_EQ(line.plan.reportPdf, QString());
+    EXPECT_EQ(line.plan.outputs(), (QStringList{QStringLiteral("c.csv"), QStringLiteral("r.pdf")}));
+    EXPECT_EQ(line.plan.inputs(), QStringList{QStringLiteral("g.grading.json")});
 }

@@ -13,7 +13,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "grading/grading.h"
+#include "grading/grading_file.h"
 #include "named_rows.h"
+#include "output/sheet_pages.h"
+#include "scan/scan_reader.h"
 
 namespace {
 
@@ -414,4 +418,71 @@ TEST_F(CommandLine, ReadsItsOwnClassSetBackPageByPage) {
     const QImage cut(QDir(crops).filePath(QStringLiteral("7K2MQX_2_6b.png")));
     EXPECT_FALSE(cut.isNull());
     EXPECT_GT(cut.width(), cut.height());
+}
+
+// Reports from a grading file, as a script writes them: each named file written and said, the
+// scan never replaced, a grading file with bad content refused without a file written.
+TEST_F(CommandLine, WritesTheReportsOfAGradingFile) {
+    const QString set = m_dir.filePath(QStringLiteral("set.pdf"));
+    ASSERT_EQ(run({QStringLiteral("--pdf"), set, QStringLiteral("--sheets=2"),
+                   QStringLiteral("--code=7K2MQX")})
+                  .exitCode,
+              0);
+    const TScanResult scan = ReadScan({set}, ClassSetPageLayout);
+    TGrading grading = MakeGrading(scan, {set});
+    ASSERT_EQ(grading.sheets.size(), 2u);
+    grading.sheets[0].marks = {TMark::Correct,    TMark::Correct, TMark::Wrong,
+                               TMark::EndReading, TMark::Correct, TMark::Correct};
+    grading.sheets[1].marks.fill(TMark::Correct);
+    const QString file = GradingFilePath({set});
+    ASSERT_TRUE(WriteGradingFile(file, grading).written());
+
+    const QString report = m_dir.filePath(QStringLiteral("report.pdf"));
+    const QString csv = m_dir.filePath(QStringLiteral("marks.csv"));
+    const QString returns = m_dir.filePath(QStringLiteral("returns.pdf"));
+    const Outcome r = run({QStringLiteral("--grading"), file, QStringLiteral("--report"), report,
+                           QStringLiteral("--csv"), csv, QStringLiteral("--returns"), returns});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("クラスの結果を %1 に書き出しました\n"
+                                    "クラスの結果（CSV）を %2 に書き出しました\n"
+                                    "返却用のページを %3 に書き出しました\n")
+                         .arg(report, csv, returns));
+    QFile table(csv);
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QByteArray bytes = table.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a byte-order mark for spreadsheets";
+    EXPECT_EQ(bytes.count("\r\n"), 3) << bytes.toStdString();
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {returns});
+    ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(pdfinfo.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+
+    // The scan itself is never a report's target.
+    const QByteArray before = [&] {
+        QFile f(set);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const Outcome over = run({QStringLiteral("--grading"), file, QStringLiteral("--returns"), set});
+    EXPECT_EQ(over.exitCode, 2);
+    ASSERT_EQ(over.errLines.size(), 1);
+    EXPECT_TRUE(over.errLines[0].contains(QStringLiteral("採点したスキャンのファイルです")));
+    QFile after(set);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+
+    // A grading file that is not one: one line, exit 1, nothing written.
+    const QString bad = m_dir.filePath(QStringLiteral("bad.grading.json"));
+    QFile broken(bad);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"format\": \"something else\"}");
+    broken.close();
+    const QString notWritten = m_dir.filePath(QStringLiteral("never.pdf"));
+    const Outcome refused =
+        run({QStringLiteral("--grading"), bad, QStringLiteral("--report"), notWritten});
+    EXPECT_EQ(refused.exitCode, 1);
+    ASSERT_EQ(refused.errLines.size(), 1) << refused.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(refused.errLines[0].startsWith(QStringLiteral("oxtavel: ")));
+    EXPECT_FALSE(QFileInfo::exists(notWritten));
 }
