@@ -11,6 +11,7 @@
 #include "app/run.h"
 #include "worksheet/app_setup.h"
 #include "worksheet/form_oxtavel.h"
+#include "worksheet/grading_window.h"
 #include "worksheet/settings_io.h"
 #include "worksheet/sheet_view.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     // A scan is read without a sheet: nothing of the window is made.
     if (plan.action == TCommandAction::ReadScan) return ReadScanFiles(plan);
     if (plan.action == TCommandAction::WriteGradingReports) return WriteGradingReports(plan);
+    if (plan.action == TCommandAction::GradeWindow) return RunGradingWindow(plan.scanFiles);
 
     TFormOxtavel form;
     ApplySettingsChange(form, plan.fileSettings);

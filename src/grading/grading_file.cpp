@@ -53,6 +53,7 @@ constexpr QLatin1StringView sha256("sha256");
 constexpr QLatin1StringView code("code");
 constexpr QLatin1StringView sheet("sheet");
 constexpr QLatin1StringView unit("unit");
+constexpr QLatin1StringView sheetHeight("sheetHeight");
 constexpr QLatin1StringView file("file");
 constexpr QLatin1StringView pageInFile("pageInFile");
 constexpr QLatin1StringView scanIndex("scanIndex");
@@ -239,8 +240,8 @@ TMark readMark(TStrictReader& r, const QJsonValue& value, const QString& place) 
 TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString& place,
                        const QDir& folder, const std::vector<TScanFileFingerprint>& files) {
     const QJsonObject o = r.object(value, place,
-                                   {key::code, key::sheet, key::sheets, key::unit, key::file,
-                                    key::pageInFile, key::scanIndex, key::answers});
+                                   {key::code, key::sheet, key::sheets, key::unit, key::sheetHeight,
+                                    key::file, key::pageInFile, key::scanIndex, key::answers});
     TGradedSheet s;
     const QString code = r.string(o[key::code], field(place, key::code));
     if (r.ok() && ParseSetCode(code) != std::optional(code))
@@ -251,6 +252,8 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
         int(r.integer(o[key::sheets], field(place, key::sheets), kMinSheets, kMaxSheets));
     s.mark.sheet = int(r.integer(o[key::sheet], field(place, key::sheet), 1, s.mark.sheets));
     s.mark.unit = readUnit(r, o[key::unit], field(place, key::unit));
+    s.mark.sheetHeight = int(r.integer(o[key::sheetHeight], field(place, key::sheetHeight),
+                                       kSheetDesignSize.height(), kMaxSheetDesignHeight));
     const QString stored = r.string(o[key::file], field(place, key::file));
     s.file = resolvedPath(folder, stored);
     if (r.ok() && std::none_of(files.begin(), files.end(),
@@ -348,6 +351,7 @@ QByteArray GradingJson(const TGrading& grading, const QString& gradingFilePath) 
                                   {key::sheet, s.mark.sheet},
                                   {key::sheets, s.mark.sheets},
                                   {key::unit, unitWord(s.mark.unit)},
+                                  {key::sheetHeight, s.mark.sheetHeight},
                                   {key::file, storedPath(folder, s.file)},
                                   {key::pageInFile, s.pageInFile},
                                   {key::scanIndex, s.scanIndex},

@@ -18,7 +18,7 @@
 //       ],
 //       "sheets": [
 //           {
-//               "code": "7K2MQX", "sheet": 1, "sheets": 30, "unit": "cm",
+//               "code": "7K2MQX", "sheet": 1, "sheets": 30, "unit": "cm", "sheetHeight": 744,
 //               "file": "scan.pdf", "pageInFile": 1, "scanIndex": 0,
 //               "answers": [
 //                   { "start": 20, "length": 35, "empty": false, "mark": "correct" },
@@ -37,7 +37,9 @@
 //   together.
 // - "sheets": the pupils' sheets by set code as first met, then by sheet number. "code" is the
 //   set code in capitals, "sheet" its number k of "sheets" (1–100), "unit" the answer unit as a
-//   settings file names it (centimetre, cm, cm-mm, none); "file" is one of "scanFiles", with the
+//   settings file names it (centimetre, cm, cm-mm, none), "sheetHeight" the printed sheet's
+//   height in designed pixels as its mark gives it (732–2000; more than 732 where the settings
+//   line wrapped, and the sheet was printed smaller); "file" is one of "scanFiles", with the
 //   page's number in it (1, 2, …) and its index among all the scan's pages.
 // - "answers": the six bars as printed, start and length in whole millimetres (0–1000); "empty"
 //   when the pupil wrote nothing there (無回答); "mark" one of "unmarked", "correct", "wrong",

@@ -14,8 +14,11 @@ constexpr QStringView kMagic = u"OX";
 constexpr QChar kSeparator = u' ';
 constexpr QChar kPupilLetter = u'P';
 constexpr QChar kKeyLetter = u'K';
-// Version 1 has ten tokens: magic and version, code, k/N, kind and unit, six bars.
+// Version 1 has ten tokens: magic and version, code, k/N, kind and unit, six bars; and an
+// eleventh, the sheet's height, before the bars when the sheet is taller than designed.
 constexpr int kVersion1Tokens = 4 + kMarkProblems;
+constexpr QChar kHeightLetter = u'H';
+constexpr int kMaxSheetHeight = kMaxSheetDesignHeight;
 // The largest bar start and length a mark holds (millimetres): the scale's own limit.
 constexpr int kMaxMillimetres = kScaleMaxLimits.max;
 // A number token has at most this many digits (1000 mm, 100 sheets, a version).
@@ -52,6 +55,8 @@ bool holds(const TSetMark& mark) {
     if (mark.sheets < kMinSheets || mark.sheets > kMaxSheets) return false;
     if (mark.sheet < 1 || mark.sheet > mark.sheets) return false;
     if (unitDigit(mark.unit) < 0) return false;
+    if (mark.sheetHeight < kSheetDesignSize.height() || mark.sheetHeight > kMaxSheetHeight)
+        return false;
     for (const TMarkProblem& problem : mark.problems)
         if (problem.start < 0 || problem.start > kMaxMillimetres || problem.length < 0 ||
             problem.length > kMaxMillimetres)
@@ -83,12 +88,19 @@ std::optional<std::pair<int, int>> numberPair(QStringView token, QChar separator
     return std::pair{*first, *second};
 }
 
-std::optional<TSetMark> parseVersion1(const QList<QStringView>& tokens) {
-    if (tokens.size() != kVersion1Tokens) return std::nullopt;
+std::optional<TSetMark> parseVersion1(QList<QStringView> tokens) {
     TSetMark mark;
-    mark.code = tokens[1].toString();
+    // The height is written only when the sheet is taller than designed: H732 is not canonical.
+    if (tokens.size() == kVersion1Tokens + 1 && tokens[4].startsWith(kHeightLetter)) {
+        const std::optional<int> height = number(tokens[4].mid(1), kMaxSheetHeight);
+        if (!height || *height <= kSheetDesignSize.height()) return std::nullopt;
+        mark.sheetHeight = *height;
+        tokens.removeAt(4);
+    }
+    if (tokens.size() != kVersion1Tokens) return std::nullopt;
     const auto sheets = numberPair(tokens[2], u'/', kMaxSheets, kMaxSheets);
     if (!sheets) return std::nullopt;
+    mark.code = tokens[1].toString();
     mark.sheet = sheets->first;
     mark.sheets = sheets->second;
     const QStringView kind = tokens[3];
@@ -114,6 +126,8 @@ QString SetMarkText(const TSetMark& mark) {
                    kSeparator + QString::number(mark.sheet) + u'/' + QString::number(mark.sheets) +
                    kSeparator + (mark.key ? kKeyLetter : kPupilLetter) +
                    QString::number(unitDigit(mark.unit));
+    if (mark.sheetHeight != kSheetDesignSize.height())
+        text += QString(kSeparator) + kHeightLetter + QString::number(mark.sheetHeight);
     for (const TMarkProblem& problem : mark.problems)
         text +=
             kSeparator + QString::number(problem.start) + u'+' + QString::number(problem.length);

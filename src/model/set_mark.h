@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+#include "model/sheet_design.h"
+
 // The mark of a class-set page: a short text, carried by the page's QR code, that holds all that
 // grading needs — the set's code, the sheet's number, pupil's page or key, the answer unit and
 // the six problems — so that a scan is graded without the settings or the generator, on any
@@ -18,6 +20,9 @@
 //   │   │      └ sheet k of N
 //   │   └ the set code, canonical
 //   └ "OX" and the version
+// A sheet taller than designed (its settings line wrapped) has one more token before the bars,
+// its height in designed pixels, e.g. "H744": the page is fitted to the whole sheet, so the
+// reader needs it to know where on the paper everything lies.
 // Only characters of a QR code's alphanumeric mode (capitals, digits, space, $%*+-./:) are used,
 // which packs 5.5 bits a character against 8 in byte mode: a typical mark of 55 characters fits
 // a version-4 code (33 × 33 modules) at error correction level Q.
@@ -38,6 +43,8 @@ struct TSetMark {
     int sheets = 1;    // kMinSheets .. kMaxSheets
     bool key = false;  // the answer key rather than the pupil's page
     int unit = 0;      // row of kUnitChoices
+    // The sheet's height, designed pixels: as designed, or more when its settings line wraps.
+    int sheetHeight = kSheetDesignSize.height();
     std::array<TMarkProblem, kMarkProblems> problems{};
     friend bool operator==(const TSetMark&, const TSetMark&) = default;
 };

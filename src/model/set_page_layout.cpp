@@ -82,7 +82,10 @@ TSetPageLayout SetPageLayout(int unit, const TSheetOnPaper& place) {
         const QPointF blank(kBlankDesignTopLeft[i]);
         const double baseline = blank.y() + ascent;
         for (const auto& [first, last] : runs) {
-            const double left = advance(caption.left(first));
+            // A blank that starts with its gap lies 6 designed pixels right of its ruler's frame:
+            // the area keeps a further millimetre from it, so that a frame a scan registers
+            // that far off never reaches the cut-out.
+            const double left = advance(caption.left(first)) + (first == 0 ? clearance : 0);
             const double right = advance(caption.left(last));
             const QRectF area(
                 QPointF(blank.x() + left + clearance, baseline - kWritingAreaDesignHeight),

@@ -11,6 +11,8 @@
 
 // The sheet before a wrapped settings line adds to it.
 inline constexpr QSize kSheetDesignSize(1022, 732);
+// The tallest a sheet can grow with its settings line wrapped many times over.
+inline constexpr int kMaxSheetDesignHeight = 2000;
 
 // The six rulers, top down.
 inline constexpr QSize kRulerDesignSize(830, 100);

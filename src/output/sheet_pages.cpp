@@ -125,8 +125,9 @@ void paintScanMarks(QPainter& painter, const TSetMark& mark) {
 }  // namespace
 
 TSetMark SetPageMark(const TSheetPlaces& places, const TSetPage& page, int sheets,
-                     const QString& code) {
+                     const QString& code, int sheetHeight) {
     TSetMark mark;
+    mark.sheetHeight = sheetHeight;
     mark.code = code;
     mark.sheet = page.sheet;
     mark.sheets = sheets;
@@ -150,8 +151,10 @@ TSheetOnPaper SheetOnPage(QRect sheetRect, const QPageLayout& page, int resoluti
 
 std::optional<TSetPageLayout> ClassSetPageLayout(const TSetMark& mark) {
     if (mark.unit < 0 || mark.unit >= int(std::size(kUnitChoices))) return std::nullopt;
-    static const TSheetOnPaper a4 = SheetOnPage(
-        QRect(QPoint(), kSheetDesignSize), PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution);
+    // Pages are fitted to the whole sheet: a taller one is printed smaller.
+    static const QPageLayout a4Page = PdfPageLayout(QPageSize(QPageSize::A4));
+    const TSheetOnPaper a4 = SheetOnPage(QRect(0, 0, kSheetDesignSize.width(), mark.sheetHeight),
+                                         a4Page, kPdfResolution);
     return SetPageLayout(mark.unit, a4);
 }
 
@@ -180,7 +183,9 @@ void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& 
         paintKeyMarks(painter, places, page.sheet);
     }
     paintSetFooter(painter, places, page.sheet, sheets, code);
-    if (scanMarks) paintScanMarks(painter, SetPageMark(places, page, sheets, code));
+    if (scanMarks)
+        paintScanMarks(painter,
+                       SetPageMark(places, page, sheets, code, sheet.SheetRect().height()));
 }
 
 TFileResult WriteSetPages(TSheetSource& sheet, const QString& path, const TClassSetRequest& request,

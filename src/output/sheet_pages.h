@@ -28,9 +28,9 @@ TFileResult WriteSheetPdf(const TSheetSource& sheet, const QString& path,
 void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& page, int sheets,
                   const QString& code, bool scanMarks = false);
 
-// The mark of a set page: what its QR code holds.
+// The mark of a set page of a sheet of sheetHeight designed pixels: what its QR code holds.
 TSetMark SetPageMark(const TSheetPlaces& places, const TSetPage& page, int sheets,
-                     const QString& code);
+                     const QString& code, int sheetHeight);
 
 // Where a sheet of sheetRect (designed pixels) lies on a page written with this layout at this
 // resolution: fitted as every page fits it.

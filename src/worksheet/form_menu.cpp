@@ -43,6 +43,7 @@ void TFormOxtavel::buildMenuBar() {
     ActionClassSet = file->addAction(QStringLiteral("まとめて印刷(&M)..."));
     ActionClassSet->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     ActionReadScan = file->addAction(QStringLiteral("スキャンを読み込む(&R)..."));
+    ActionOpenGrading = file->addAction(QStringLiteral("採点を開く(&G)..."));
     ActionSavePdf = file->addAction(QStringLiteral("PDFに保存(&D)..."));
     ActionSavePdf->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
@@ -71,6 +72,8 @@ void TFormOxtavel::buildMenuBar() {
             [this] { MenuClassSetClick(ActionClassSet); });
     connect(ActionReadScan, &QAction::triggered, this,
             [this] { MenuReadScanClick(ActionReadScan); });
+    connect(ActionOpenGrading, &QAction::triggered, this,
+            [this] { MenuOpenGradingClick(ActionOpenGrading); });
     connect(ActionSavePdf, &QAction::triggered, this, [this] { MenuSavePdfClick(ActionSavePdf); });
     // The same as the buttons of the command row.
     connect(ActionPrint, &QAction::triggered, this, [this] { ButtonPrintOutClick(ActionPrint); });

@@ -19,6 +19,8 @@
 
 class QAction;
 struct TScanResult;
+struct TGradingOpening;
+class TGradingWindow;
 class QFrame;
 class QGroupBox;
 class QMenuBar;
@@ -71,6 +73,7 @@ public:
     QMenuBar* MenuBar = nullptr;
     QAction* ActionClassSet = nullptr;
     QAction* ActionReadScan = nullptr;
+    QAction* ActionOpenGrading = nullptr;
     QAction* ActionSavePdf = nullptr;
     QAction* ActionPrint = nullptr;
     QAction* ActionPrinterSetup = nullptr;
@@ -144,6 +147,9 @@ public:
     // The menu: a class set through its dialog; the sheet on screen as a PDF file.
     void MenuClassSetClick(QObject* sender);
     void MenuReadScanClick(QObject* sender);
+    // The grading window: on a grading file, or on a scan read anew (or the scan read last, from
+    // its dialog's 採点する…).
+    void MenuOpenGradingClick(QObject* sender);
     void MenuSavePdfClick(QObject* sender);
     // The menu: the panel's settings from a file, and into one.
     void MenuOpenSettingsClick(QObject* sender);
@@ -205,6 +211,7 @@ public:
     void SetScanFilesChooser(TFilesChooser choose) { m_chooseScanFiles = std::move(choose); }
     // The scan read last (ファイル → スキャンを読み込む…), or none.
     std::shared_ptr<const TScanResult> LastScan() const { return m_lastScan; }
+    QStringList LastScanFiles() const { return m_lastScanFiles; }
     // The file name offered for the sheet as a PDF: in the last folder, named after the day.
     QString SuggestedPdfPath(const QString& stem) const;
 
@@ -257,6 +264,12 @@ private:
     // The folder a file dialog opens in.
     QString startFolder() const;
     void reportNotice(const QString& message);
+    // The grading window's prompts: this window's file chooser and reporters.
+    TGradingOpening gradingOpening();
+    // Shows a grading window opened for this window (deleted when closed); none: nothing.
+    void showGradingWindow(std::unique_ptr<TGradingWindow> window);
+    // Brings the open grading window of that grading file to the front; false for none.
+    bool raiseGradingWindow(const QString& gradingPath);
 
     QScrollArea* m_scroll = nullptr;
     TSheetView* m_sheet = nullptr;
@@ -276,4 +289,5 @@ private:
     QString m_lastFolder;
     TFilesChooser m_chooseScanFiles;
     std::shared_ptr<const TScanResult> m_lastScan;
+    QStringList m_lastScanFiles;
 };

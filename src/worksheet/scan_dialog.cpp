@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "scan/scan_reader.h"
 #include "scan/scan_report.h"
@@ -39,6 +40,18 @@ TScanResultDialog::TScanResultDialog(std::shared_ptr<const TScanResult> result, 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("閉じる"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const bool pupils =
+        std::any_of(m_result->pages.begin(), m_result->pages.end(),
+                    [](const TScanPage& page) { return page.kind == TScanPageKind::Pupil; });
+    if (pupils) {
+        ButtonGrade =
+            buttons->addButton(QStringLiteral("採点する(&G)..."), QDialogButtonBox::AcceptRole);
+        ButtonGrade->setDefault(true);
+        connect(ButtonGrade, &QPushButton::clicked, this, [this] {
+            accept();
+            emit GradeRequested();
+        });
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelSummary);

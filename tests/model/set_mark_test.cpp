@@ -105,7 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "OX1 000000 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
         RoundTripRow{"CodeOfTheLastLetters",
                      changed(typicalMark(), [](TSetMark& m) { m.code = QStringLiteral("ZYXWVT"); }),
-                     "OX1 ZYXWVT 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"}),
+                     "OX1 ZYXWVT 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        // A sheet whose settings line wraps is taller, and printed smaller: the mark says so.
+        RoundTripRow{"TallerSheet",
+                     changed(typicalMark(), [](TSetMark& m) { m.sheetHeight = 744; }),
+                     "OX1 7K2MQX 12/30 P2 H744 20+35 0+120 5+60 10+45 0+100 30+25"},
+        RoundTripRow{"TallestSheet",
+                     changed(typicalMark(), [](TSetMark& m) { m.sheetHeight = 2000; }),
+                     "OX1 7K2MQX 12/30 P2 H2000 20+35 0+120 5+60 10+45 0+100 30+25"}),
     rowName<RoundTripRow>);
 
 TEST(SetMarkUnit, DigitsNameTheUnitTableRowsByTheirKeys) {
@@ -158,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfRangeRow{"CodeWithAHyphen", [](TSetMark& m) { m.code = QStringLiteral("7K2-MQX"); }},
         OutOfRangeRow{"CodeWithAnO", [](TSetMark& m) { m.code = QStringLiteral("7K2MQO"); }},
         OutOfRangeRow{"ShortCode", [](TSetMark& m) { m.code = QStringLiteral("7K2MQ"); }},
-        OutOfRangeRow{"NoCode", [](TSetMark& m) { m.code.clear(); }}),
+        OutOfRangeRow{"NoCode", [](TSetMark& m) { m.code.clear(); }},
+        OutOfRangeRow{"SheetLowerThanDesigned", [](TSetMark& m) { m.sheetHeight = 731; }},
+        OutOfRangeRow{"SheetTallerThanAnyWrap", [](TSetMark& m) { m.sheetHeight = 2001; }}),
     rowName<OutOfRangeRow>);
 
 // ---------------------------------------------------------------------------------------------
@@ -179,6 +188,16 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, SetMarkMalformed,
     testing::Values(
         MalformedRow{"Empty", ""}, MalformedRow{"MagicAlone", "OX1"},
+        MalformedRow{"DesignedHeightWritten",
+                     "OX1 7K2MQX 12/30 P2 H732 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"HeightLeadingZero",
+                     "OX1 7K2MQX 12/30 P2 H0744 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"HeightAfterTheBars",
+                     "OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25 H744"},
+        MalformedRow{"HeightWithoutNumber",
+                     "OX1 7K2MQX 12/30 P2 H 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"HeightTwice",
+                     "OX1 7K2MQX 12/30 P2 H744 H744 20+35 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"MagicAndSpace", "OX1 "},
         MalformedRow{"LowerCaseMagic", "ox1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"LowerCaseCode", "OX1 7k2mqx 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},

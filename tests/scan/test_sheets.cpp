@@ -136,6 +136,19 @@ void addNoise(QImage& image, double deviation, unsigned seed) {
     }
 }
 
+// What the copier does to the image it took: grey unless in colour, noise, JPEG.
+void develop(QImage& image, const Copier& copier) {
+    if (!copier.colour) image = image.convertToFormat(QImage::Format_Grayscale8);
+    if (copier.noise > 0) addNoise(image, copier.noise, copier.seed);
+    if (copier.jpegQuality >= 0) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", copier.jpegQuality);
+        image.loadFromData(bytes, "JPG");
+    }
+}
+
 }  // namespace
 
 int unitRow(QStringView key) {
@@ -278,16 +291,59 @@ QImage scan(const Sheet& sheet, const Copier& copier) {
         painter.setTransform(paperToScan(copier));
         drawSheet(painter, sheet);
     }
-    if (!copier.colour) image = image.convertToFormat(QImage::Format_Grayscale8);
-    if (copier.noise > 0) addNoise(image, copier.noise, copier.seed);
-    if (copier.jpegQuality >= 0) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPG", copier.jpegQuality);
-        image.loadFromData(bytes, "JPG");
-    }
+    develop(image, copier);
     return image;
+}
+
+QTransform pageToCopy(QSize pageSize, double pageDpi, const Copier& copier) {
+    const double perMm = copier.dpi / 25.4;
+    const QSize size = copySize(pageSize, pageDpi, copier);
+    QTransform transform;
+    transform.translate(size.width() / 2.0 + copier.shift.x() * perMm,
+                        size.height() / 2.0 + copier.shift.y() * perMm);
+    transform.rotate(copier.angle);
+    transform.scale(copier.scale * copier.dpi / pageDpi, copier.scale * copier.dpi / pageDpi);
+    transform.translate(-pageSize.width() / 2.0, -pageSize.height() / 2.0);
+    return transform;
+}
+
+QSize copySize(QSize pageSize, double pageDpi, const Copier& copier) {
+    const QSize size(int(std::lround(pageSize.width() * copier.dpi / pageDpi)),
+                     int(std::lround(pageSize.height() * copier.dpi / pageDpi)));
+    return copier.sideways ? size.transposed() : size;
+}
+
+QImage copyPage(const QImage& page, double pageDpi, const Copier& copier) {
+    // A copier of lower resolution than the page averages the page's pixels, as a scanner's
+    // sensor does: the page is reduced to about the copy's resolution first, then turned.
+    const double reduction = copier.scale * copier.dpi / pageDpi;
+    const QImage source =
+        reduction < 1 ? page.scaled(std::max(1, int(std::lround(page.width() * reduction))),
+                                    std::max(1, int(std::lround(page.height() * reduction))),
+                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      : page;
+    QImage image(copySize(page.size(), pageDpi, copier), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setTransform(QTransform::fromScale(double(page.width()) / source.width(),
+                                                   double(page.height()) / source.height()) *
+                             pageToCopy(page.size(), pageDpi, copier));
+        painter.drawImage(QPointF(0, 0), source);
+    }
+    develop(image, copier);
+    return image;
+}
+
+void writeDigits(QImage& page, const QTransform& paperToPage, const TSetPageLayout& layout,
+                 int answer, int area, const QString& text, int pencil) {
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setTransform(paperToPage);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(pencil, pencil, pencil));
+    painter.drawPath(writtenPath(layout, answer, area, text));
 }
 
 }  // namespace test_sheets

@@ -95,4 +95,19 @@ QSize scanSize(const Copier& copier);
 QTransform paperToScan(const Copier& copier);
 QImage scan(const Sheet& sheet, const Copier& copier);
 
+// The copier on a page the program printed: a page image of pageDpi dots per inch (a rendered
+// PDF page, in any orientation), copied as scan() copies a sheet. The copy has the page's paper
+// at the copier's resolution, turned a quarter when sideways; the page's centre goes to the
+// copy's centre, shifted, and the page turns and scales about it. pageToCopy takes the page
+// image's pixels to the copy's.
+QSize copySize(QSize pageSize, double pageDpi, const Copier& copier);
+QTransform pageToCopy(QSize pageSize, double pageDpi, const Copier& copier);
+QImage copyPage(const QImage& page, double pageDpi, const Copier& copier);
+
+// Writes text in the handwriting face, in pencil of this grey level, centred in a writing area of
+// the layout (as writtenInk says) onto a page image whose pixels paperToPage gives for the
+// paper's millimetres.
+void writeDigits(QImage& page, const QTransform& paperToPage, const TSetPageLayout& layout,
+                 int answer, int area, const QString& text, int pencil = 70);
+
 }  // namespace test_sheets

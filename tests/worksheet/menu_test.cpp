@@ -78,6 +78,7 @@ TEST_F(FormFixture, FileMenuHoldsTheCommandsInOrderWithTheirShortcuts) {
         {form->ActionClassSet, QStringLiteral("まとめて印刷"),
          QKeySequence(QStringLiteral("Ctrl+Shift+P"))},
         {form->ActionReadScan, QStringLiteral("スキャンを読み込む"), QKeySequence()},
+        {form->ActionOpenGrading, QStringLiteral("採点を開く"), QKeySequence()},
         {form->ActionSavePdf, QStringLiteral("PDFに保存"), QKeySequence(QStringLiteral("Ctrl+S"))},
         {form->ActionPrint, QStringLiteral("印刷"), QKeySequence(QStringLiteral("Ctrl+P"))},
         {form->ActionPrinterSetup, QStringLiteral("プリンタの設定"), QKeySequence()},

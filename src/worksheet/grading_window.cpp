@@ -1,0 +1,867 @@
+#include "worksheet/grading_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "grading/class_report.h"
+#include "grading/grading_csv.h"
+#include "grading/grading_file.h"
+#include "grading/return_pdf.h"
+#include "output/sheet_pages.h"
+#include "scan/scan_reader.h"
+
+namespace {
+
+// The grid's measures, in the window's logical pixels.
+constexpr double kPixelsPerMm = 7;  // a cut-out on screen: 6 mm digits come out 42 pixels tall
+constexpr int kPadding = 8;         // inside a cell
+constexpr int kGap = 8;             // between cells
+constexpr int kAreaGap = 6;         // between the two writing areas of "cm, mm"
+constexpr int kBadge = 64;          // the mark's square, right in the cell
+constexpr int kMinCellWidth = 240;
+constexpr int kFocusFrame = 4;  // the current cell's frame
+constexpr int kBadgeFont = 48;  // pixel size of ○ and ×
+constexpr int kMinWindowWidth = 900;
+constexpr int kMinWindowHeight = 620;
+
+const QColor kAnswerRed(0xD0, 0x00, 0x00);
+const QColor kEndReadingGrey(0x80, 0x80, 0x80);
+const QColor kCorrectRed(0xE0, 0x10, 0x10);
+const QColor kWrongBlue(0x10, 0x50, 0xC8);
+const QColor kEndReadingOrange(0xC8, 0x64, 0x00);
+const QColor kFocusBlue(0x1E, 0x64, 0xDC);
+const QColor kMarkedBack(0xF3, 0xF3, 0xF3);
+const QColor kCellBorder(0xC0, 0xC0, 0xC0);
+const QColor kStatusRed(0xC0, 0x00, 0x00);
+
+const QString kPdfFilter = QStringLiteral("PDFファイル (*.pdf)");
+
+QString shownPath(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString cannotWrite(const QString& path, const QString& reason) {
+    return QStringLiteral("%1 に書き込めませんでした。\n%2").arg(shownPath(path), reason);
+}
+
+// The reading at the bar's end in the unit's form, as a pupil who reads it would write it with
+// its unit; empty for a bar that starts at 0.
+QString endReadingWithUnit(const TMarkProblem& problem, int unit) {
+    if (EndReadingTexts(problem, unit).isEmpty()) return {};
+    return AnswerWithUnit(problem.start + problem.length, unit);
+}
+
+bool sheetsMatchScan(const TGrading& grading, const TScanResult& scan) {
+    for (const TGradedSheet& sheet : grading.sheets) {
+        if (sheet.scanIndex < 0 || sheet.scanIndex >= int(scan.pages.size())) return false;
+        const TScanPage& page = scan.pages[std::size_t(sheet.scanIndex)];
+        if (page.kind != TScanPageKind::Pupil || !page.mark || *page.mark != sheet.mark)
+            return false;
+        if (QFileInfo(page.file).absoluteFilePath() != QFileInfo(sheet.file).absoluteFilePath() ||
+            page.pageInFile != sheet.pageInFile)
+            return false;
+    }
+    return true;
+}
+
+// The prompts with the usual dialogs where a test gave none.
+struct Prompter {
+    const TGradingPrompts& prompts;
+    QWidget* parent;
+    void error(const QString& message) const {
+        if (prompts.reportError)
+            prompts.reportError(message);
+        else
+            QMessageBox::warning(parent, QStringLiteral("採点"), message);
+    }
+    bool confirm(const QString& question, const QString& yes) const {
+        if (prompts.confirm) return prompts.confirm(question, yes);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("採点"), question,
+                        QMessageBox::NoButton, parent);
+        QPushButton* go = box.addButton(yes, QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        box.setDefaultButton(go);
+        box.exec();
+        return box.clickedButton() == go;
+    }
+};
+
+// Reads a scan page by page, the window answering between pages; none when stopped.
+std::shared_ptr<const TScanResult> readWithProgress(const QStringList& files,
+                                                    const TLayoutProvider& layoutFor,
+                                                    QWidget* parent) {
+    QProgressDialog progress(QStringLiteral("スキャンを読み込んでいます…"), QStringLiteral("中止"),
+                             0, 0, parent);
+    progress.setWindowTitle(QStringLiteral("採点"));
+    progress.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    auto result =
+        std::make_shared<TScanResult>(ReadScan(files, layoutFor, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        }));
+    progress.close();
+    if (result->cancelled) return nullptr;
+    return result;
+}
+
+TLayoutProvider layoutOf(const TGradingOpening& opening) {
+    return opening.layoutFor ? opening.layoutFor : TLayoutProvider(ClassSetPageLayout);
+}
+
+// A new grading of the scan, written at once so that the scan's fingerprints are kept.
+std::unique_ptr<TGradingWindow> startAnew(std::shared_ptr<const TScanResult> scan,
+                                          const QStringList& files, const QString& gradingPath,
+                                          const TGradingOpening& opening, QWidget* parent) {
+    const Prompter ask{opening.prompts, parent};
+    TGrading grading = MakeGrading(*scan, files);
+    if (grading.sheets.empty()) {
+        ask.error(
+            QStringLiteral("このスキャンには、採点できる子どものプリントがありません。"
+                           "「採点用の印を付ける」を入れて印刷したプリントのスキャンを"
+                           "選んでください。"));
+        return nullptr;
+    }
+    auto window = std::make_unique<TGradingWindow>(std::move(scan), std::move(grading), gradingPath,
+                                                   layoutOf(opening), parent);
+    window->SetPrompts(opening.prompts);
+    // On disk at once, with the scan's fingerprints, so that a scan changed later is noticed.
+    window->SaveGrading();
+    return window;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The grid: one cell per pupil's sheet, drawn from the window's grading and its scaled cut-outs.
+
+class TGradingGrid : public QWidget {
+public:
+    explicit TGradingGrid(TGradingWindow& window) : QWidget(&window), m_window(window) {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().color(QPalette::Window));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const int count = int(m_window.m_grading.sheets.size());
+        for (int entry = 0; entry < count; ++entry) {
+            const QRect cell = m_window.CellRect(entry);
+            if (cell.intersects(event->rect())) paintCell(painter, entry, cell);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        const int count = int(m_window.m_grading.sheets.size());
+        for (int entry = 0; entry < count; ++entry)
+            if (m_window.CellRect(entry).contains(event->position().toPoint())) {
+                m_window.SetCurrentEntry(entry);
+                return;
+            }
+    }
+
+private:
+    void paintCell(QPainter& painter, int entry, const QRect& cell) {
+        const TGradingCell shown = m_window.Cell(entry);
+        const bool current = entry == m_window.m_entry;
+        painter.save();
+        painter.setPen(QPen(kCellBorder, 1));
+        painter.setBrush(shown.mark == TMark::Unmarked ? QColor(Qt::white) : kMarkedBack);
+        painter.drawRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5));
+
+        const QFontMetrics metrics(font());
+        const int line = metrics.height();
+        const QRect inner = cell.adjusted(kPadding, kPadding, -kPadding - kBadge, -kPadding);
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(inner.left(), inner.top(), inner.width(), line),
+                         Qt::AlignLeft | Qt::AlignVCenter, shown.label);
+
+        // The pupil's writing, or 無回答 where there is none.
+        const QRect writing(inner.left(), inner.top() + line + 4, inner.width(),
+                            inner.height() - 2 * line - 8);
+        if (shown.empty) {
+            painter.setFont(font());
+            painter.setPen(QPen(kEndReadingGrey, 1, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(writing.adjusted(0, 0, -1, -1));
+            painter.drawText(writing, Qt::AlignCenter, QStringLiteral("無回答"));
+        } else {
+            int x = writing.left();
+            for (const QPixmap& pixmap : m_window.pixmapsOf(m_window.m_question)[entry]) {
+                const QSizeF size = pixmap.deviceIndependentSize();
+                painter.drawPixmap(QPointF(x, writing.top()), pixmap);
+                painter.setPen(QPen(kCellBorder, 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(QRectF(x, writing.top(), size.width(), size.height()));
+                x += int(size.width()) + kAreaGap;
+            }
+        }
+
+        // The correct answer in red, the reading at the bar's end in grey.
+        painter.setFont(font());
+        const QRect answers(inner.left(), inner.bottom() - line + 1, inner.width() + kBadge, line);
+        painter.setPen(kAnswerRed);
+        const QString answer = QStringLiteral("正答 %1").arg(shown.answer);
+        painter.drawText(answers, Qt::AlignLeft | Qt::AlignVCenter, answer);
+        if (!shown.endReading.isEmpty()) {
+            painter.setPen(kEndReadingGrey);
+            painter.drawText(answers.adjusted(metrics.horizontalAdvance(answer) + 12, 0, 0, 0),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("まちがい例 %1").arg(shown.endReading));
+        }
+
+        paintBadge(
+            painter,
+            QRect(cell.right() - kPadding - kBadge + 1, cell.top() + kPadding, kBadge, kBadge),
+            shown.mark);
+        if (current) {
+            painter.setPen(QPen(kFocusBlue, kFocusFrame));
+            painter.setBrush(Qt::NoBrush);
+            const double half = kFocusFrame / 2.0;
+            painter.drawRect(QRectF(cell).adjusted(half, half, -half, -half));
+        }
+        painter.restore();
+    }
+
+    void paintBadge(QPainter& painter, const QRect& box, TMark mark) {
+        switch (mark) {
+            case TMark::Unmarked:
+                return;
+            case TMark::Correct:
+                painter.setPen(QPen(kCorrectRed, 5));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(QRectF(box).adjusted(6, 6, -6, -6));
+                return;
+            case TMark::Wrong: {
+                painter.setPen(QPen(kWrongBlue, 5, Qt::SolidLine, Qt::RoundCap));
+                const QRectF cross = QRectF(box).adjusted(12, 12, -12, -12);
+                painter.drawLine(cross.topLeft(), cross.bottomRight());
+                painter.drawLine(cross.topRight(), cross.bottomLeft());
+                return;
+            }
+            case TMark::EndReading: {
+                QFont badge = font();
+                badge.setBold(true);
+                painter.setFont(badge);
+                const int width =
+                    QFontMetrics(badge).horizontalAdvance(QStringLiteral("まちがい例"));
+                const QRectF frame(box.right() + 1 - width - 10, box.top() + 14, width + 10,
+                                   box.height() - 28);
+                painter.setPen(QPen(kEndReadingOrange, 2));
+                painter.setBrush(Qt::white);
+                painter.drawRoundedRect(frame, 4, 4);
+                painter.setPen(kEndReadingOrange);
+                painter.drawText(frame, Qt::AlignCenter, QStringLiteral("まちがい例"));
+                return;
+            }
+        }
+    }
+
+    TGradingWindow& m_window;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TGradingWindow::TGradingWindow(std::shared_ptr<const TScanResult> scan, TGrading grading,
+                               const QString& gradingPath, TLayoutProvider layoutFor,
+                               QWidget* parent)
+    : QMainWindow(parent, Qt::Window),
+      m_scan(std::move(scan)),
+      m_grading(std::move(grading)),
+      m_gradingPath(gradingPath),
+      m_layoutFor(std::move(layoutFor)) {
+    const QString first =
+        m_grading.scanFiles.empty() ? gradingPath : m_grading.scanFiles.front().path;
+    setWindowTitle(QStringLiteral("採点 — %1").arg(QFileInfo(first).fileName()));
+    m_lastFolder = QFileInfo(first).absolutePath();
+    for (const TGradedSheet& sheet : m_grading.sheets)
+        if (sheet.mark.code != m_grading.sheets.front().mark.code) m_twoSets = true;
+
+    buildMenu();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* top = new QHBoxLayout;
+    TabQuestions = new QTabBar(central);
+    TabQuestions->setFocusPolicy(Qt::NoFocus);
+    TabQuestions->setExpanding(false);
+    for (int q = 0; q < kMarkProblems; ++q) TabQuestions->addTab(QStringLiteral("問%1").arg(q + 1));
+    top->addWidget(TabQuestions);
+    top->addStretch(1);
+    LabelCounter = new QLabel(central);
+    QFont counterFont = LabelCounter->font();
+    counterFont.setBold(true);
+    LabelCounter->setFont(counterFont);
+    top->addWidget(LabelCounter);
+    layout->addLayout(top);
+
+    ScrollGrid = new QScrollArea(central);
+    ScrollGrid->setWidgetResizable(false);
+    ScrollGrid->setFocusPolicy(Qt::NoFocus);
+    ScrollGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid = new TGradingGrid(*this);
+    ScrollGrid->setWidget(m_grid);
+    ScrollGrid->viewport()->installEventFilter(this);
+    m_grid->installEventFilter(this);
+    layout->addWidget(ScrollGrid, 1);
+
+    LabelStatus = new QLabel(central);
+    LabelStatus->setWordWrap(true);
+    QPalette statusPalette = LabelStatus->palette();
+    statusPalette.setColor(QPalette::WindowText, kStatusRed);
+    LabelStatus->setPalette(statusPalette);
+    LabelStatus->hide();
+    layout->addWidget(LabelStatus);
+    layout->addWidget(buildButtons());
+    setCentralWidget(central);
+    setFocusProxy(m_grid);
+    resize(std::max(kMinWindowWidth, 4 * kMinCellWidth), kMinWindowHeight);
+
+    connect(TabQuestions, &QTabBar::currentChanged, this,
+            [this](int index) { SetCurrentQuestion(index); });
+
+    // Resumed where grading stopped: the first question with an answer not yet marked.
+    int question = 0;
+    for (int q = 0; q < kMarkProblems; ++q)
+        if (firstUnmarked(q) >= 0) {
+            question = q;
+            break;
+        }
+    SetCurrentQuestion(question);
+}
+
+TGradingWindow::~TGradingWindow() = default;
+
+void TGradingWindow::buildMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    ActionReturnPdf = file->addAction(QStringLiteral("返却用PDFを書き出す(&R)..."));
+    ActionClassReport = file->addAction(QStringLiteral("クラスの結果を書き出す(&C)..."));
+    file->addSeparator();
+    ActionClose = file->addAction(QStringLiteral("閉じる(&X)"));
+    ActionClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(ActionReturnPdf, &QAction::triggered, this, &TGradingWindow::WriteReturnPdfClick);
+    connect(ActionClassReport, &QAction::triggered, this, &TGradingWindow::WriteClassReportClick);
+    connect(ActionClose, &QAction::triggered, this, &QWidget::close);
+}
+
+QWidget* TGradingWindow::buildButtons() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto button = [row, layout](const QString& text, const QString& tip) {
+        auto* b = new QPushButton(text, row);
+        // The keys belong to the grid: a click marks, and the focus stays where it was.
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(tip);
+        layout->addWidget(b);
+        return b;
+    };
+    ButtonCorrect = button(QStringLiteral("○"), QStringLiteral("正解にして次へ（スペース / 1）"));
+    ButtonWrong = button(QStringLiteral("×"), QStringLiteral("まちがいにして次へ（2）"));
+    ButtonEndReading = button(QStringLiteral("まちがい例"),
+                              QStringLiteral("棒の端の目盛りを読んだまちがいにして次へ（3）"));
+    ButtonUnmark = button(QStringLiteral("取り消す"), QStringLiteral("印を消す（0 / Delete）"));
+    layout->addSpacing(16);
+    ButtonRestCorrect = button(QStringLiteral("残りを○にする"),
+                               QStringLiteral("この問題の、まだ印のない答えをすべて○にします"));
+    layout->addStretch(1);
+    ButtonReturnPdf = button(QStringLiteral("返却用PDF..."),
+                             QStringLiteral("子どもに返すページを、印を付けて PDF にします"));
+    ButtonClassReport = button(QStringLiteral("クラスの結果..."),
+                               QStringLiteral("クラスの結果を PDF と CSV に書き出します"));
+    QFont big = ButtonCorrect->font();
+    big.setPixelSize(22);
+    ButtonCorrect->setFont(big);
+    ButtonWrong->setFont(big);
+    connect(ButtonCorrect, &QPushButton::clicked, this, [this] { MarkCurrent(TMark::Correct); });
+    connect(ButtonWrong, &QPushButton::clicked, this, [this] { MarkCurrent(TMark::Wrong); });
+    connect(ButtonEndReading, &QPushButton::clicked, this,
+            [this] { MarkCurrent(TMark::EndReading); });
+    connect(ButtonUnmark, &QPushButton::clicked, this, &TGradingWindow::UnmarkCurrent);
+    connect(ButtonRestCorrect, &QPushButton::clicked, this, &TGradingWindow::MarkRestCorrect);
+    connect(ButtonReturnPdf, &QPushButton::clicked, this, &TGradingWindow::WriteReturnPdfClick);
+    connect(ButtonClassReport, &QPushButton::clicked, this, &TGradingWindow::WriteClassReportClick);
+    return row;
+}
+
+QWidget* TGradingWindow::Grid() const {
+    return m_grid;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid's contents and geometry.
+
+TGradingCell TGradingWindow::Cell(int entry) const {
+    const TGradedSheet& sheet = m_grading.sheets[std::size_t(entry)];
+    TGradingCell cell;
+    cell.label = m_twoSets ? QStringLiteral("%1-%2").arg(sheet.mark.code).arg(sheet.mark.sheet)
+                           : QStringLiteral("No. %1").arg(sheet.mark.sheet);
+    const TMarkProblem& problem = sheet.mark.problems[std::size_t(m_question)];
+    cell.answer = AnswerWithUnit(problem.length, sheet.mark.unit);
+    cell.endReading = endReadingWithUnit(problem, sheet.mark.unit);
+    cell.empty = sheet.empty[std::size_t(m_question)];
+    cell.mark = sheet.marks[std::size_t(m_question)];
+    return cell;
+}
+
+const std::vector<std::vector<QPixmap>>& TGradingWindow::pixmapsOf(int question) {
+    std::vector<std::vector<QPixmap>>& pixmaps = m_pixmaps[std::size_t(question)];
+    if (m_scaled[std::size_t(question)]) return pixmaps;
+    const qreal ratio = devicePixelRatioF();
+    pixmaps.assign(m_grading.sheets.size(), {});
+    for (std::size_t i = 0; i < m_grading.sheets.size(); ++i) {
+        const TGradedSheet& sheet = m_grading.sheets[i];
+        if (sheet.scanIndex < 0 || sheet.scanIndex >= int(m_scan->pages.size())) continue;
+        const TScanPage& page = m_scan->pages[std::size_t(sheet.scanIndex)];
+        for (const TWritingCutOut& area : page.answers[std::size_t(question)]) {
+            // Device pixels: the cut-out's 0.1 mm pixels to kPixelsPerMm per millimetre.
+            const QSize size(qRound(area.image.width() * 0.1 * kPixelsPerMm * ratio),
+                             qRound(area.image.height() * 0.1 * kPixelsPerMm * ratio));
+            QPixmap pixmap = QPixmap::fromImage(
+                area.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            pixmap.setDevicePixelRatio(ratio);
+            pixmaps[i].push_back(pixmap);
+        }
+    }
+    m_scaled[std::size_t(question)] = true;
+    return pixmaps;
+}
+
+void TGradingWindow::layOutGrid() {
+    // The cell fits the widest writing of this question, its texts and the badge.
+    const QFontMetrics metrics(m_grid->font());
+    const int line = metrics.height();
+    int writingWidth = 0;
+    int writingHeight = 2 * line;
+    int textWidth = metrics.horizontalAdvance(QStringLiteral("無回答")) + 2 * kPadding;
+    const auto& pixmaps = pixmapsOf(m_question);
+    for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry) {
+        int width = 0;
+        for (const QPixmap& p : pixmaps[std::size_t(entry)]) {
+            width += int(p.deviceIndependentSize().width()) + kAreaGap;
+            writingHeight = std::max(writingHeight, int(p.deviceIndependentSize().height()) + 1);
+        }
+        writingWidth = std::max(writingWidth, width);
+        const TGradingCell cell = Cell(entry);
+        int text = metrics.horizontalAdvance(QStringLiteral("正答 %1").arg(cell.answer));
+        if (!cell.endReading.isEmpty())
+            text += 12 +
+                    metrics.horizontalAdvance(QStringLiteral("まちがい例 %1").arg(cell.endReading));
+        textWidth = std::max(textWidth, text - kBadge);
+    }
+    const int width =
+        std::max(kMinCellWidth, 2 * kPadding + std::max(writingWidth, textWidth) + kBadge);
+    const int height = std::max(2 * kPadding + 2 * line + 8 + writingHeight, kBadge + 2 * kPadding);
+    m_cellSize = QSize(width, height);
+    const int available = ScrollGrid->viewport()->width();
+    m_columns = std::max(1, (available - kGap) / (width + kGap));
+    const int count = int(m_grading.sheets.size());
+    const int rows = (count + m_columns - 1) / m_columns;
+    m_grid->resize(kGap + m_columns * (width + kGap), kGap + rows * (height + kGap));
+    m_grid->update();
+}
+
+QRect TGradingWindow::CellRect(int entry) const {
+    const int column = entry % m_columns;
+    const int row = entry / m_columns;
+    return QRect(kGap + column * (m_cellSize.width() + kGap),
+                 kGap + row * (m_cellSize.height() + kGap), m_cellSize.width(),
+                 m_cellSize.height());
+}
+
+int TGradingWindow::firstUnmarked(int question) const {
+    for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry)
+        if (m_grading.sheets[std::size_t(entry)].marks[std::size_t(question)] == TMark::Unmarked)
+            return entry;
+    return -1;
+}
+
+int TGradingWindow::RemainingInQuestion() const {
+    int count = 0;
+    for (const TGradedSheet& sheet : m_grading.sheets)
+        if (sheet.marks[std::size_t(m_question)] == TMark::Unmarked) ++count;
+    return count;
+}
+
+void TGradingWindow::updateCounter() {
+    LabelCounter->setText(QStringLiteral("この問題の残り %1 問　／　全部で残り %2 問")
+                              .arg(RemainingInQuestion())
+                              .arg(RemainingInAll()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving and marking.
+
+void TGradingWindow::SetCurrentQuestion(int question) {
+    question = std::clamp(question, 0, kMarkProblems - 1);
+    const bool changed = question != m_question || m_cellSize.isEmpty();
+    m_question = question;
+    if (TabQuestions->currentIndex() != question) {
+        const QSignalBlocker block(TabQuestions);
+        TabQuestions->setCurrentIndex(question);
+    }
+    if (changed) layOutGrid();
+    const int first = firstUnmarked(question);
+    m_entry = first >= 0 ? first : 0;
+    m_grid->update();
+    ScrollGrid->ensureVisible(CellRect(m_entry).center().x(), CellRect(m_entry).center().y(),
+                              m_cellSize.width() / 2 + kGap, m_cellSize.height() / 2 + kGap);
+    updateCounter();
+}
+
+void TGradingWindow::SetCurrentEntry(int entry) {
+    moveTo(entry);
+}
+
+void TGradingWindow::moveTo(int entry) {
+    const int count = int(m_grading.sheets.size());
+    entry = std::clamp(entry, 0, count - 1);
+    if (entry == m_entry) return;
+    const int before = m_entry;
+    m_entry = entry;
+    // Only the two cells change: the focus frame lies inside the cell.
+    m_grid->update(CellRect(before));
+    m_grid->update(CellRect(entry));
+    const QRect cell = CellRect(entry);
+    ScrollGrid->ensureVisible(cell.center().x(), cell.center().y(), cell.width() / 2 + kGap,
+                              cell.height() / 2 + kGap);
+}
+
+void TGradingWindow::setMark(int entry, TMark mark) {
+    TMark& slot = m_grading.sheets[std::size_t(entry)].marks[std::size_t(m_question)];
+    if (slot == mark) return;
+    slot = mark;
+    m_grid->update(CellRect(entry));
+}
+
+void TGradingWindow::MarkCurrent(TMark mark) {
+    setMark(m_entry, mark);
+    SaveGrading();
+    updateCounter();
+    moveTo(m_entry + 1);
+}
+
+void TGradingWindow::UnmarkCurrent() {
+    setMark(m_entry, TMark::Unmarked);
+    SaveGrading();
+    updateCounter();
+}
+
+void TGradingWindow::MarkRestCorrect() {
+    const int rest = RemainingInQuestion();
+    if (rest == 0) return;
+    if (!confirm(QStringLiteral("問%1 のまだ印のない %2 問を、すべて○にします。よろしいですか。")
+                     .arg(m_question + 1)
+                     .arg(rest),
+                 QStringLiteral("○にする")))
+        return;
+    for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry)
+        if (m_grading.sheets[std::size_t(entry)].marks[std::size_t(m_question)] == TMark::Unmarked)
+            setMark(entry, TMark::Correct);
+    SaveGrading();
+    updateCounter();
+}
+
+void TGradingWindow::SaveGrading() {
+    const TFileResult result = WriteGradingFile(m_gradingPath, m_grading);
+    if (result.written()) {
+        if (m_writeFailed) LabelStatus->hide();
+        m_writeFailed = false;
+        return;
+    }
+    // The marks stay here; the next mark writes them all again.
+    const QString message =
+        QStringLiteral(
+            "採点ファイル %1 に書き込めませんでした（%2）。付けた印はこの画面に"
+            "残っています。ディスクの空きや書き込みの許可を確かめてください。次に"
+            "印を付けたとき、もう一度書き込みます。")
+            .arg(shownPath(m_gradingPath), result.reason);
+    LabelStatus->setText(message);
+    LabelStatus->show();
+    // Told once, not at every key.
+    if (!m_writeFailed) reportError(message);
+    m_writeFailed = true;
+}
+
+bool TGradingWindow::HandleKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers =
+        key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::NoModifier) return false;
+    const bool shift = key.modifiers() & Qt::ShiftModifier;
+    switch (key.key()) {
+        case Qt::Key_Space:
+        case Qt::Key_1:
+            MarkCurrent(TMark::Correct);
+            return true;
+        case Qt::Key_2:
+            MarkCurrent(TMark::Wrong);
+            return true;
+        case Qt::Key_3:
+            MarkCurrent(TMark::EndReading);
+            return true;
+        case Qt::Key_0:
+        case Qt::Key_Delete:
+            UnmarkCurrent();
+            return true;
+        case Qt::Key_Left:
+            moveTo(m_entry - 1);
+            return true;
+        case Qt::Key_Right:
+            moveTo(m_entry + 1);
+            return true;
+        case Qt::Key_Up:
+            if (m_entry - m_columns >= 0) moveTo(m_entry - m_columns);
+            return true;
+        case Qt::Key_Down:
+            if (m_entry + m_columns < int(m_grading.sheets.size())) moveTo(m_entry + m_columns);
+            return true;
+        case Qt::Key_Home:
+            moveTo(0);
+            return true;
+        case Qt::Key_End:
+            moveTo(int(m_grading.sheets.size()) - 1);
+            return true;
+        case Qt::Key_Tab:
+            SetCurrentQuestion(shift ? (m_question + kMarkProblems - 1) % kMarkProblems
+                                     : (m_question + 1) % kMarkProblems);
+            return true;
+        case Qt::Key_Backtab:
+            SetCurrentQuestion((m_question + kMarkProblems - 1) % kMarkProblems);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TGradingWindow::event(QEvent* event) {
+    // Before QWidget's own handling, so that Tab changes the question rather than the focus.
+    if (event->type() == QEvent::KeyPress && HandleKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QMainWindow::event(event);
+}
+
+bool TGradingWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+        HandleKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    if (watched == ScrollGrid->viewport() && event->type() == QEvent::Resize &&
+        m_cellSize.isValid())
+        layOutGrid();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What grading gives back.
+
+QString TGradingWindow::suggestedPath(const QString& stem, const QString& suffix) const {
+    const QString first = m_grading.scanFiles.empty() ? m_gradingPath : m_grading.scanFiles[0].path;
+    QString folder = m_lastFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    return QDir(folder).filePath(
+        QStringLiteral("%1_%2.%3").arg(QFileInfo(first).completeBaseName(), stem, suffix));
+}
+
+void TGradingWindow::WriteReturnPdfClick() {
+    const QString path = chooseSaveFile(QStringLiteral("返却用PDF"),
+                                        suggestedPath(QStringLiteral("返却用"), "pdf"), kPdfFilter);
+    if (path.isEmpty()) return;
+    QProgressDialog progress(QStringLiteral("返却用のページを作っています…"),
+                             QStringLiteral("中止"), 0, int(m_grading.sheets.size()), this);
+    progress.setWindowTitle(QStringLiteral("返却用PDF"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setValue(0);
+    const TFileResult result =
+        WriteReturnPdf(m_grading, path, m_layoutFor, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        });
+    progress.close();
+    if (result.status == TFileResult::Status::Failed)
+        reportError(cannotWrite(path, result.reason));
+    else if (result.written())
+        reportNotice(QStringLiteral("返却用PDFを %1 に書き出しました。").arg(shownPath(path)));
+}
+
+void TGradingWindow::WriteClassReportClick() {
+    QString path = chooseSaveFile(QStringLiteral("クラスの結果"),
+                                  suggestedPath(QStringLiteral("クラスの結果"), "pdf"), kPdfFilter);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+    const QFileInfo pdf(path);
+    const QString csv = pdf.dir().filePath(pdf.completeBaseName() + QStringLiteral(".csv"));
+    const TFileResult report = WriteClassReportPdf(m_grading, path);
+    if (!report.written()) {
+        reportError(cannotWrite(path, report.reason));
+        return;
+    }
+    const TFileResult table = WriteGradingCsv(csv, m_grading);
+    if (!table.written()) {
+        reportError(cannotWrite(csv, table.reason));
+        return;
+    }
+    QString notice = QStringLiteral("クラスの結果を %1 に、表を %2 に書き出しました。")
+                         .arg(shownPath(path), shownPath(csv));
+    if (const int left = RemainingInAll(); left > 0)
+        notice += QStringLiteral("\nまだ印のない答えが %1 問あります。").arg(left);
+    reportNotice(notice);
+}
+
+QString TGradingWindow::chooseSaveFile(const QString& title, const QString& suggested,
+                                       const QString& filter) {
+    const QString chosen = m_prompts.chooseSaveFile
+                               ? m_prompts.chooseSaveFile(title, suggested, filter)
+                               : QFileDialog::getSaveFileName(this, title, suggested, filter);
+    if (!chosen.isEmpty()) m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+void TGradingWindow::reportError(const QString& message) {
+    if (m_prompts.reportError)
+        m_prompts.reportError(message);
+    else
+        QMessageBox::warning(this, windowTitle(), message);
+}
+
+void TGradingWindow::reportNotice(const QString& message) {
+    if (m_prompts.reportNotice)
+        m_prompts.reportNotice(message);
+    else
+        QMessageBox::information(this, windowTitle(), message);
+}
+
+bool TGradingWindow::confirm(const QString& question, const QString& yes) {
+    return Prompter{m_prompts, this}.confirm(question, yes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening.
+
+bool IsGradingFilePath(const QString& path) {
+    return path.endsWith(QStringLiteral(".grading.json"), Qt::CaseInsensitive);
+}
+
+std::unique_ptr<TGradingWindow> OpenGradingWindow(std::shared_ptr<const TScanResult> scan,
+                                                  const QStringList& files,
+                                                  const TGradingOpening& opening, QWidget* parent) {
+    const Prompter ask{opening.prompts, parent};
+    const QString gradingPath = GradingFilePath(files);
+    if (gradingPath.isEmpty() || !scan) return nullptr;
+    if (!QFileInfo::exists(gradingPath))
+        return startAnew(std::move(scan), files, gradingPath, opening, parent);
+
+    // A grading begun earlier: go on with it, unless it no longer fits the scan.
+    TGradingRead read = ReadGradingFile(gradingPath);
+    if (!read.grading) {
+        ask.error(read.error);
+        return nullptr;
+    }
+    QString changed = CheckScanUnchanged(*read.grading);
+    if (changed.isEmpty() && !sheetsMatchScan(*read.grading, *scan))
+        changed = QStringLiteral(
+                      "採点ファイル %1 は、読み込んだスキャンとは別のファイルの組で"
+                      "始めた採点です。")
+                      .arg(shownPath(gradingPath));
+    if (!changed.isEmpty()) {
+        const QString question =
+            changed + QStringLiteral(
+                          "\n\n新しく採点を始めると、これまでの採点（%1）は消えます。"
+                          "続きを採点するには、キャンセルして、採点を始めたときの"
+                          "スキャンを開いてください。")
+                          .arg(shownPath(gradingPath));
+        if (!ask.confirm(question, QStringLiteral("新しく採点を始める"))) return nullptr;
+        return startAnew(std::move(scan), files, gradingPath, opening, parent);
+    }
+    auto window = std::make_unique<TGradingWindow>(std::move(scan), std::move(*read.grading),
+                                                   gradingPath, layoutOf(opening), parent);
+    window->SetPrompts(opening.prompts);
+    return window;
+}
+
+std::unique_ptr<TGradingWindow> OpenScanForGrading(const QStringList& files,
+                                                   const TGradingOpening& opening,
+                                                   QWidget* parent) {
+    if (files.isEmpty()) return nullptr;
+    std::shared_ptr<const TScanResult> scan = readWithProgress(files, layoutOf(opening), parent);
+    if (!scan) return nullptr;
+    return OpenGradingWindow(std::move(scan), files, opening, parent);
+}
+
+std::unique_ptr<TGradingWindow> OpenGradingFile(const QString& gradingPath,
+                                                const TGradingOpening& opening, QWidget* parent) {
+    const Prompter ask{opening.prompts, parent};
+    TGradingRead read = ReadGradingFile(gradingPath);
+    if (!read.grading) {
+        ask.error(read.error);
+        return nullptr;
+    }
+    QStringList files;
+    for (const TScanFileFingerprint& file : read.grading->scanFiles) files << file.path;
+    // The grading file is kept beside the first scan file; one moved elsewhere is written where
+    // it is.
+    const QString path = QFileInfo(gradingPath).absoluteFilePath();
+    const QString changed = CheckScanUnchanged(*read.grading);
+    if (!changed.isEmpty()) {
+        if (!ask.confirm(changed + QStringLiteral("\n\n新しく採点を始めると、スキャンを読み直し、"
+                                                  "これまでの採点（%1）は消えます。")
+                                       .arg(shownPath(path)),
+                         QStringLiteral("新しく採点を始める")))
+            return nullptr;
+        std::shared_ptr<const TScanResult> scan =
+            readWithProgress(files, layoutOf(opening), parent);
+        if (!scan) return nullptr;
+        return startAnew(std::move(scan), files, path, opening, parent);
+    }
+    std::shared_ptr<const TScanResult> scan = readWithProgress(files, layoutOf(opening), parent);
+    if (!scan) return nullptr;
+    if (!sheetsMatchScan(*read.grading, *scan)) {
+        ask.error(QStringLiteral("採点ファイル %1 のシートが、スキャンから読み取れません。"
+                                 "スキャンを開き直して採点し直してください。")
+                      .arg(shownPath(path)));
+        return nullptr;
+    }
+    auto window = std::make_unique<TGradingWindow>(std::move(scan), std::move(*read.grading), path,
+                                                   layoutOf(opening), parent);
+    window->SetPrompts(opening.prompts);
+    return window;
+}
+
+int RunGradingWindow(const QStringList& scanFiles) {
+    std::unique_ptr<TGradingWindow> window =
+        scanFiles.size() == 1 && IsGradingFilePath(scanFiles.front())
+            ? OpenGradingFile(scanFiles.front())
+            : OpenScanForGrading(scanFiles);
+    if (!window) return 1;
+    window->show();
+    window->activateWindow();
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "grading/grading.h"
+#include "scan/scan_page.h"
+
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTabBar;
+class TGradingGrid;
+struct TScanResult;
+
+// The grading window (採点): one question at a time, every pupil's answer to it in a grid in
+// sheet order, marked with the keys alone (Space or 1 ○, 2 ×, 3 まちがい例, 0 or Delete unmarks)
+// or the mouse. Every mark goes to the grading file beside the scan at once, so the teacher may
+// stop at any moment and go on later.
+
+// Where the grading window asks or tells the teacher; tests answer instead. An empty function
+// shows the usual dialog.
+struct TGradingPrompts {
+    // A file to write: the dialog's title, the suggested path and the filter; empty: cancelled.
+    std::function<QString(const QString& title, const QString& suggested, const QString& filter)>
+        chooseSaveFile;
+    std::function<void(const QString&)> reportError;
+    std::function<void(const QString&)> reportNotice;
+    // A question with one button that goes ahead (yes) and one that cancels: true for yes.
+    std::function<bool(const QString& question, const QString& yes)> confirm;
+};
+
+// What one cell of the grid shows: one pupil's answer to the current question.
+struct TGradingCell {
+    QString label;                 // "No. 3", or "7K2MQX-3" when two sets are graded together
+    QString answer;                // the correct answer with its unit, in red
+    QString endReading;            // the reading at the bar's end, in grey; empty for none
+    bool empty = false;            // no ink: 無回答
+    TMark mark = TMark::Unmarked;  // shown as a big ○, × or まちがい例
+};
+
+class TGradingWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The window on a grading whose sheets are pages of scan (by TGradedSheet::scanIndex);
+    // every mark is written to gradingPath. The current answer is the first one not yet marked.
+    TGradingWindow(std::shared_ptr<const TScanResult> scan, TGrading grading,
+                   const QString& gradingPath, TLayoutProvider layoutFor,
+                   QWidget* parent = nullptr);
+    ~TGradingWindow() override;
+
+    QTabBar* TabQuestions = nullptr;
+    QLabel* LabelCounter = nullptr;
+    QLabel* LabelStatus = nullptr;  // a failed write, in red, until the next write succeeds
+    QScrollArea* ScrollGrid = nullptr;
+    QPushButton* ButtonCorrect = nullptr;
+    QPushButton* ButtonWrong = nullptr;
+    QPushButton* ButtonEndReading = nullptr;
+    QPushButton* ButtonUnmark = nullptr;
+    QPushButton* ButtonRestCorrect = nullptr;
+    QPushButton* ButtonReturnPdf = nullptr;
+    QPushButton* ButtonClassReport = nullptr;
+    QAction* ActionReturnPdf = nullptr;
+    QAction* ActionClassReport = nullptr;
+    QAction* ActionClose = nullptr;
+
+    const TGrading& Grading() const { return m_grading; }
+    QString GradingPath() const { return m_gradingPath; }
+
+    // The question shown (0 … kMarkProblems - 1) and the current answer: an entry of the
+    // grading's sheets.
+    int CurrentQuestion() const { return m_question; }
+    int CurrentEntry() const { return m_entry; }
+    void SetCurrentQuestion(int question);
+    void SetCurrentEntry(int entry);
+
+    // Marks the current answer, writes the grading file, and goes to the next answer.
+    void MarkCurrent(TMark mark);
+    // Takes the current answer's mark away (it stays where it is).
+    void UnmarkCurrent();
+    // Marks every answer of the current question not yet marked ○, after asking.
+    void MarkRestCorrect();
+    // 返却用PDF and クラスの結果 (a PDF and a CSV named like it), each to a file the teacher picks.
+    void WriteReturnPdfClick();
+    void WriteClassReportClick();
+
+    // The grid: what a cell shows, where it lies in the grid widget, and how many columns.
+    TGradingCell Cell(int entry) const;
+    QRect CellRect(int entry) const;
+    int Columns() const { return m_columns; }
+    QWidget* Grid() const;
+    // Answers not yet marked: of the current question, and of all.
+    int RemainingInQuestion() const;
+    int RemainingInAll() const { return UnmarkedCount(m_grading); }
+
+    void SetPrompts(TGradingPrompts prompts) { m_prompts = std::move(prompts); }
+    // Writes the grading file now; a failure is said (once until a write succeeds) and shown
+    // in the window, and the marks stay here for the next write.
+    void SaveGrading();
+
+    // The answer a key press stands for, handled; false for a key the window leaves alone.
+    bool HandleKey(const QKeyEvent& key);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TGradingGrid;
+    void buildMenu();
+    QWidget* buildButtons();
+    // The cut-outs of a question scaled once for the screen.
+    const std::vector<std::vector<QPixmap>>& pixmapsOf(int question);
+    void layOutGrid();
+    void moveTo(int entry);
+    void setMark(int entry, TMark mark);
+    void updateCounter();
+    int firstUnmarked(int question) const;
+    QString chooseSaveFile(const QString& title, const QString& suggested, const QString& filter);
+    void reportError(const QString& message);
+    void reportNotice(const QString& message);
+    bool confirm(const QString& question, const QString& yes);
+    QString suggestedPath(const QString& stem, const QString& suffix) const;
+
+    std::shared_ptr<const TScanResult> m_scan;
+    TGrading m_grading;
+    QString m_gradingPath;
+    TLayoutProvider m_layoutFor;
+    TGradingPrompts m_prompts;
+    TGradingGrid* m_grid = nullptr;
+    bool m_twoSets = false;
+    int m_question = 0;
+    int m_entry = 0;
+    int m_columns = 1;
+    QSize m_cellSize;
+    std::array<std::vector<std::vector<QPixmap>>, kMarkProblems> m_pixmaps;
+    std::array<bool, kMarkProblems> m_scaled{};
+    bool m_writeFailed = false;
+    QString m_lastFolder;
+};
+
+// How the grading window is opened: the layout the scan is read with, and the prompts.
+struct TGradingOpening {
+    TLayoutProvider layoutFor;  // empty: the class-set pages' layout (ClassSetPageLayout)
+    TGradingPrompts prompts;
+};
+
+// The grading of a scan already read from files: the grading file beside it when there is one
+// (resumed), else a new grading. When the scan changed since that grading began, the teacher is
+// told and may start anew or cancel; a grading file that cannot be read is refused with its
+// message and left as it is. None when cancelled or when nothing can be graded (said).
+std::unique_ptr<TGradingWindow> OpenGradingWindow(std::shared_ptr<const TScanResult> scan,
+                                                  const QStringList& files,
+                                                  const TGradingOpening& opening = {},
+                                                  QWidget* parent = nullptr);
+
+// Reads the scan files with a progress (中止 stops), then as OpenGradingWindow.
+std::unique_ptr<TGradingWindow> OpenScanForGrading(const QStringList& files,
+                                                   const TGradingOpening& opening = {},
+                                                   QWidget* parent = nullptr);
+
+// A grading file (*.grading.json): read it, check its scan, read the scan again for the cut-outs
+// with a progress (中止 stops), and open the window on it.
+std::unique_ptr<TGradingWindow> OpenGradingFile(const QString& gradingPath,
+                                                const TGradingOpening& opening = {},
+                                                QWidget* parent = nullptr);
+
+// Whether a path names a grading file rather than a scan.
+bool IsGradingFilePath(const QString& path);
+
+// The command line's grading: reads the scan (or one grading file) with a progress, opens the
+// window and runs until it is closed. Returns 0, or 1 when nothing could be graded (said in a
+// message) or the reading was stopped.
+int RunGradingWindow(const QStringList& scanFiles);
