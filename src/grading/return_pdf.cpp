@@ -17,7 +17,7 @@ constexpr double kMarkClearance = 1.5;  // ○ and × reach this far beyond the 
 constexpr double kAnswerGap = 3;        // from the writing areas' bottom to the answer's text
 constexpr int kAnswerTextSize = 5;      // character height of the correct answer
 constexpr int kScoreTextSize = 9;       // character height of the score
-constexpr double kScoreGap = 10;        // from the title's right end to the score
+constexpr double kScoreGap = 3;         // from the title's right end to the score
 
 const QColor kRed(220, 0, 0);
 

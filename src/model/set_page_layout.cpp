@@ -64,7 +64,8 @@ TSetPageLayout SetPageLayout(int unit, const TSheetOnPaper& place) {
     for (const QRectF& square : SetMarkSquareDesignRects())
         layout.cornerSquares.push_back(toPaper.mapRect(square));
     layout.title = toPaper.mapRect(
-        QRectF(QPointF(kTitleDesignTopLeft), QPointF(kDateLineLeft, kRulerDesignTopLeft[0].y())));
+        QRectF(QPointF(kTitleDesignTopLeft),
+               QPointF(kTitleDesignTopLeft.x() + kTitleDesignWidth, kRulerDesignTopLeft[0].y())));
     for (std::size_t i = 0; i < layout.rulers.size(); ++i)
         layout.rulers[i] =
             toPaper.mapRect(QRectF(QPointF(kRulerDesignTopLeft[i]), QSizeF(kRulerDesignSize)));

@@ -40,8 +40,8 @@ struct TSetPageLayout {
     // of half its side around it, so nothing else is taken for it.
     std::vector<QRectF> cornerSquares;
 
-    // The sheet's title line ("何センチメートルでしょう。"), as drawn: a score written back on a
-    // graded page goes right of it.
+    // The sheet's title ("何センチメートルでしょう。" or its unit's), as wide as the widest title:
+    // a score written back on a graded page goes right of it, before the date-and-name line.
     QRectF title;
 
     // The six rulers, top down, as drawn (board and scale).

@@ -30,4 +30,7 @@ inline constexpr int kBlankPixels = 13;
 // it at kDateLineLeft.
 inline constexpr QPoint kTitleDesignTopLeft(64, 11);
 inline constexpr int kTitlePixels = 29;
+// The widest title ("何センチメートルでしょう。" in that face) ends this far right of its left
+// edge.
+inline constexpr int kTitleDesignWidth = 313;
 inline constexpr int kDateLineLeft = 456;

@@ -301,13 +301,19 @@ TEST(SetPageLayout, RulersAndTitleAreTheSheetsOwn) {
         EXPECT_NEAR(layout.rulers[i].right(), drawn.right(), 1e-9);
         EXPECT_NEAR(layout.rulers[i].bottom(), drawn.bottom(), 1e-9);
     }
-    // The title's box starts where its label does and holds the label's width; its foot is the
-    // first ruler's top.
-    const QRectF title = toPaper.mapRect(QRectF(form.Label00->Bounds()));
-    EXPECT_NEAR(layout.title.left(), title.left(), 1e-9);
-    EXPECT_NEAR(layout.title.top(), title.top(), 1e-9);
-    EXPECT_LE(title.right(), layout.title.right());
-    EXPECT_NEAR(layout.title.bottom(), layout.rulers[0].top(), 1e-9);
+    // The title's box starts where its label does and holds the label's width in every unit,
+    // with room for a score before the date-and-name line; its foot is the first ruler's top.
+    for (int unit = 0; unit < int(std::size(kUnitChoices)); ++unit) {
+        form.RadioGroupUnit->SetItemIndex(unit);
+        SCOPED_TRACE(testing::Message() << "unit " << unit);
+        const QRectF title = toPaper.mapRect(QRectF(form.Label00->Bounds()));
+        EXPECT_NEAR(layout.title.left(), title.left(), 1e-9);
+        EXPECT_NEAR(layout.title.top(), title.top(), 1e-9);
+        EXPECT_LE(title.right(), layout.title.right());
+        EXPECT_NEAR(layout.title.bottom(), layout.rulers[0].top(), 1e-9);
+        EXPECT_GE(toPaper.map(QPointF(kDateLineLeft, 0)).x() - layout.title.right(), 15.0)
+            << "millimetres for the score";
+    }
     EXPECT_EQ(layout.paper, QSizeF(297, 210));
 }
 
