@@ -78,6 +78,7 @@ check_installed_files() {
     local expected actual
     expected=$(printf '%s\n' \
         bin/oxtavel \
+        lib/oxtavel/oxtavel_pdf.so \
         "share/applications/$app_id.desktop" \
         share/doc/oxtavel/changelog.gz \
         share/doc/oxtavel/copyright \

@@ -54,7 +54,10 @@ mapfile -t needed < <(objdump -p "$object" | awk '$1 == "NEEDED" { print $2 }')
 for library in "${needed[@]}"; do
     path=$(ldd "$object" | awk -v lib="$library" '$1 == lib { print $3 }')
     owner=""
+    # The dynamic loader is libc6's, wherever the merged /usr puts it.
+    case $library in ld-linux*) owner=libc6 ;; esac
     for candidate in "$path" "/usr$path" "${path#/usr}"; do
+        [ -n "$owner" ] && break
         owner=$(dpkg -S "$candidate" 2>/dev/null | head -n1 | sed -E 's/[:,].*//') && [ -n "$owner" ] && break
     done
     if [ -z "$owner" ]; then
