@@ -40,6 +40,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-translations-l10n"
     "fonts-ipafont-gothic"
     "libcups2"
+    "libfontconfig1"
     "libzxing2"
     "libpoppler-qt6-3"
     "libstdc++6"

@@ -2,6 +2,7 @@
 // writes the file it asks for (without a display, the worksheet to a PDF file).
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -63,5 +64,10 @@ int main(int argc, char** argv) {
     ApplySettingsChange(form, plan.fileSettings);
     ApplySettingsChange(form, plan.setSettings);
     if (window) GiveIconAfterFirstPaint(*form.SheetView());
-    return window ? RunWindow(form) : WriteOutputs(form, plan);
+    const int exitCode = window ? RunWindow(form) : WriteOutputs(form, plan);
+    // Everything the run makes is written and closed: tearing the window's objects and Qt down
+    // one by one would only give back memory that the process's end gives back at once, and
+    // takes a tenth of a one-page PDF's time.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }

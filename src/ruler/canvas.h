@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ruler/color.h"
@@ -53,11 +54,26 @@ private:
     struct FontEntry {
         int pixelSize;
         QFont font;
+        QString key;  // QFont::key(), for the measures
     };
-    const QFont& fontForPixels(int pixels);
+    // What a text measures in a font (design pixels): its advance, its ink around a baseline at
+    // the origin, and the font's ascent.
+    struct TextMeasure {
+        qreal advance = 0;
+        QRectF ink;
+        qreal ascent = 0;
+    };
+    // Measures are kept across canvases, by font and text: a page draws the same few figures on
+    // every ruler, and a class set the same on every page.
+    static const TextMeasure& measure(const QFont& font, const QString& fontKey,
+                                      const QString& text);
+    const FontEntry& fontForPixels(int pixels);
+    // Fills box with colour. On a PDF (a file or a printer) every change of pen and brush is
+    // written out, and a page of rulers is mostly ticks: there the canvas sets them once for a
+    // run of boxes of one colour instead of twice for every box.
+    void fill(const QRect& box, const QColor& colour);
     // True where the text's ink, drawn top-aligned in box, stays a pixel inside it.
-    bool inkStaysInside(const QFont& font, const QString& text, qreal advance, const QRect& box,
-                        TTextAlign align) const;
+    static bool inkStaysInside(const TextMeasure& text, const QRect& box, TTextAlign align);
     QColor color(TColor c) const { return ResolveColor(c, m_palette); }
     int effectivePenWidth() const { return m_penWidth == 0 ? 1 : m_penWidth; }
     // The box a pen of the current width covers when drawn along [a, b) on one axis.
@@ -67,6 +83,9 @@ private:
     QPalette m_palette;
     QFont m_baseFont;
     std::vector<FontEntry> m_fonts;
+    bool m_keepFillState = false;
+    // The brush the painter fills boxes with, without a pen; none while something else set them.
+    std::optional<QColor> m_fillColour;
 
     TColor m_penColor = clBlack;
     int m_penWidth = 1;

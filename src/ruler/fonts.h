@@ -2,11 +2,24 @@
 
 #include <QString>
 
-// The sheet's two designed faces. Where they are not installed, Qt substitutes the IPA
-// faces of the same kind (see RegisterFontSubstitutes).
+class QFont;
+
+// The sheet's two designed faces. Where they are not installed, the IPA faces of the same kind
+// draw them (see RegisterFontSubstitutes).
 inline const QString kFacePGothic = QStringLiteral("ＭＳ Ｐゴシック");  // proportional
 inline const QString kFaceGothic = QStringLiteral("ＭＳ ゴシック");     // fixed pitch
 
-// Maps the designed faces onto IPAPGothic and IPAGothic. Call once, after the
-// application object exists and before any text is drawn.
+// Maps the designed faces onto IPAPGothic and IPAGothic. Call once, after the application
+// object exists and before any text is drawn.
 void RegisterFontSubstitutes();
+
+// The installed face that draws family: the IPA face for a designed face that is not installed
+// itself, any other family as it is.
+QString InstalledFamily(const QString& family);
+
+// The same font named by the face that draws it, for measuring and drawing text whose font
+// keeps its designed name. Qt finds that face from the designed name too, but only after asking
+// fontconfig for the fallbacks of a family it does not know, once for every script of the text:
+// a third of the instructions of writing a one-page PDF. Asked by the installed name, Qt loads
+// the same face with the same settings and draws the same pixels.
+QFont InstalledFace(const QFont& font);

@@ -49,8 +49,7 @@ void TMeasure::PaintTo(QPainter& painter) {
                                   ? parentWidget()->palette().color(QPalette::Window)
                                   : ResolveColor(m_Color, palette());
     painter.fillRect(QRect(0, 0, width(), height()), background);
-    QFont face(kFacePGothic);
-    Canvas canvas(painter, palette(), face);
+    Canvas canvas(painter, palette(), InstalledFace(QFont(kFacePGothic)));
     Paint(canvas);
 }
 

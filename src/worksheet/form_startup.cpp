@@ -12,6 +12,18 @@
 #include "worksheet/sheet_label.h"
 #include "worksheet/sheet_view.h"
 
+namespace {
+
+// The form whose start-up is choosing the defaults. Every choice fires its handler, and every
+// handler writes its piece of the settings line and shows the line again; the start-up shows the
+// whole line once at its end, so the pieces in between are not laid out on the sheet (the long
+// line is measured some twenty times for each, a twentieth of writing a one-page PDF).
+struct DefaultChoices {
+    static inline const TFormOxtavel* beingChosen = nullptr;
+};
+
+}  // namespace
+
 void TFormOxtavel::FormCreate(QObject* sender) {
     commitTyping();
 
@@ -23,6 +35,7 @@ void TFormOxtavel::FormCreate(QObject* sender) {
     m_scroll->viewport()->setAutoFillBackground(true);
 
     // Default choices; each one that changes a control fires its handler at once.
+    DefaultChoices::beingChosen = this;
     CheckBoxMarginHorizontal->SetChecked(kMarginChoices[DefaultChoice(kMarginChoices)].checked);
     RadioGroupBoardCharacter->SetItemIndex(DefaultChoice(kFigureChoices));
     RadioGroupLine->SetItemIndex(DefaultChoice(kLineChoices));
@@ -30,6 +43,7 @@ void TFormOxtavel::FormCreate(QObject* sender) {
     RadioGroupDivisionRandom->SetItemIndex(DefaultChoice(kStepChoices));
     RadioGroupBarColor->SetItemIndex(DefaultChoice(kBarColorChoices));
     RadioGroupBackGroundColor->SetItemIndex(DefaultChoice(kBoardChoices));
+    DefaultChoices::beingChosen = nullptr;
 
     // The opening button lies under the open panel; with the panel closed it stays, so
     // the settings can always be reached.
@@ -67,6 +81,8 @@ TSheetSettings TFormOxtavel::CurrentSettings() const {
 }
 
 void TFormOxtavel::ReDisplay(QObject*) {
+    // Shown whole at the end of the start-up (Renew).
+    if (DefaultChoices::beingChosen == this) return;
     LabelHyoudai1->SetCaption(m_summary.Joined());
 }
 

@@ -2,7 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegularExpression>
+#include <utility>
 
 namespace {
 // Pixels between the field's right edge and the words after it.
@@ -10,9 +10,22 @@ constexpr int kTailGap = 2;
 // Pixels kept clear of the parent's right edge (its frame).
 constexpr int kParentFrame = 3;
 
-const QRegularExpression& spaceRun() {
-    static const QRegularExpression run(QStringLiteral("[ \u3000]{3,}"));
-    return run;
+// The first run of at least kRunLength spaces (single-byte or full-width) in caption, as the
+// characters [first, last); none when there is no such run. A plain scan rather than a regular
+// expression: compiling one at the first paint loaded the PCRE library and its JIT, some 400 KB
+// of the window's memory.
+constexpr qsizetype kRunLength = 3;
+
+std::pair<qsizetype, qsizetype> spaceRun(const QString& caption) {
+    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\u3000'; };
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (!isSpace(caption.at(i))) continue;
+        qsizetype end = i;
+        while (end < caption.size() && isSpace(caption.at(end))) ++end;
+        if (end - i >= kRunLength) return {i, end};
+        i = end;
+    }
+    return {-1, -1};
 }
 }  // namespace
 
@@ -22,13 +35,13 @@ TPhraseLabel::TPhraseLabel(const QString& caption, QWidget* parent)
 }
 
 QString TPhraseLabel::Head() const {
-    const auto match = spaceRun().match(m_caption);
-    return match.hasMatch() ? m_caption.left(match.capturedStart()) : m_caption;
+    const auto [first, last] = spaceRun(m_caption);
+    return first >= 0 ? m_caption.left(first) : m_caption;
 }
 
 QString TPhraseLabel::Tail() const {
-    const auto match = spaceRun().match(m_caption);
-    return match.hasMatch() ? m_caption.mid(match.capturedEnd()) : QString();
+    const auto [first, last] = spaceRun(m_caption);
+    return first >= 0 ? m_caption.mid(last) : QString();
 }
 
 int TPhraseLabel::TailLeft() const {

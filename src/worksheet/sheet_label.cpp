@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <cmath>
 
+#include "ruler/fonts.h"
+
 TSheetLabel::TSheetLabel(QPoint topLeft, const QFont& font, const QString& caption)
-    : m_topLeft(topLeft), m_font(font), m_caption(caption) {}
+    : m_topLeft(topLeft), m_font(font), m_drawnFont(InstalledFace(font)), m_caption(caption) {}
 
 void TSheetLabel::SetCaption(const QString& caption) {
     if (caption == m_caption) return;
@@ -32,7 +34,7 @@ void TSheetLabel::changed() {
 }
 
 QStringList TSheetLabel::wrap() const {
-    const QFontMetricsF metrics(m_font);
+    const QFontMetricsF metrics(m_drawnFont);
     if (m_wrapWidth <= 0 || metrics.horizontalAdvance(m_caption) <= m_wrapWidth) return {m_caption};
     QStringList result;
     QString rest = m_caption;
@@ -68,7 +70,7 @@ const TSheetLabel::Layout& TSheetLabel::layout() const {
     if (!m_layout) {
         Layout l;
         l.lines = wrap();
-        const QFontMetricsF metrics(m_font);
+        const QFontMetricsF metrics(m_drawnFont);
         qreal widest = 0;
         for (const QString& line : l.lines)
             widest = std::max(widest, metrics.horizontalAdvance(line));
@@ -91,8 +93,8 @@ int TSheetLabel::Height() const {
 
 void TSheetLabel::Paint(QPainter& painter) const {
     if (!m_visible) return;
-    painter.setFont(m_font);
-    const QFontMetricsF metrics(m_font);
+    painter.setFont(m_drawnFont);
+    const QFontMetricsF metrics(m_drawnFont);
     const int lineHeight = int(std::ceil(metrics.height()));
     int y = Top();
     for (const QString& line : layout().lines) {

@@ -55,6 +55,7 @@ private:
 
     QPoint m_topLeft;
     QFont m_font;
+    QFont m_drawnFont;  // m_font in the installed face (ruler/fonts.h): what measures and draws
     QString m_caption;
     bool m_visible = true;
     int m_wrapWidth = 0;

@@ -6,7 +6,9 @@
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/sheet_label.h"
 
-TSheetView::TSheetView(TFormOxtavel* form) : m_form(form) {
+// Made inside the form (the scroll area takes it over later), so that the controls built on it
+// have the window's font from the start instead of first measuring themselves in the desktop's.
+TSheetView::TSheetView(TFormOxtavel* form) : QWidget(form), m_form(form) {
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
