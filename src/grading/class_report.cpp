@@ -199,6 +199,16 @@ private:
         return y;
     }
 
+    // A sheet's entry of the list kept on one line: lines break only between entries.
+    static QString unbroken(const QString& entry) {
+        QString joined;
+        for (const QChar c : entry) {
+            if (!joined.isEmpty()) joined += QChar(0x2060);  // word joiner
+            joined += c == u' ' ? QChar(0x00A0) : c;
+        }
+        return joined;
+    }
+
     double paintEndReadings(double left, double y, double width) {
         y = sectionHeading(left, y, width,
                            QStringLiteral("まちがい例（棒の端の目盛りをそのまま読んだ答え）"));
@@ -211,8 +221,9 @@ private:
         for (const TEndReadingSheet& sheet : m_figures.endReadingSheets) {
             QStringList questions;
             for (const int q : sheet.questions) questions << QStringLiteral("問%1").arg(q + 1);
-            places << QStringLiteral("シート %1（%2）")
-                          .arg(SheetLabel(m_grading, sheet.entry), questions.join(u'・'));
+            places << unbroken(QStringLiteral("シート %1（%2）")
+                                   .arg(SheetLabel(m_grading, sheet.entry),
+                                        questions.join(u'・')));
         }
         const QString head = QStringLiteral("%1 個、%2 枚のシート: ")
                                  .arg(m_figures.endReadings)

@@ -1,9 +1,11 @@
 #include "grading/return_pdf.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRectF>
+#include <algorithm>
 
 #include "model/set_page_layout.h"
 #include "ruler/fonts.h"
@@ -18,6 +20,7 @@ constexpr double kAnswerGap = 3;        // from the writing areas' bottom to the
 constexpr int kAnswerTextSize = 5;      // character height of the correct answer
 constexpr int kScoreTextSize = 9;       // character height of the score
 constexpr double kScoreGap = 3;         // from the title's right end to the score
+constexpr double kPaperMargin = 10;     // kept clear at the paper's edge where no square shows it
 
 const QColor kRed(220, 0, 0);
 
@@ -54,6 +57,32 @@ void paintCross(QPainter& painter, const QRectF& areas) {
     painter.drawLine(c + QPointF(-half, half), c + QPointF(half, -half));
 }
 
+// How far right the marks may reach: the sheet's right edge (its corner squares' outer side),
+// or, on a page without squares, a printer's margin short of the paper's edge.
+double rightOfSheet(const TSetPageLayout& layout) {
+    if (layout.cornerSquares.empty()) return layout.paper.width() - kPaperMargin;
+    double right = 0;
+    for (const QRectF& square : layout.cornerSquares) right = std::max(right, square.right());
+    return right;
+}
+
+// The correct answer, from topLeft under the blank to right at most: a text too long for that
+// (centimetres in words, two digits and a decimal) is drawn smaller rather than under the
+// ruler's end or past the sheet, where a printer's margin would cut it.
+void paintAnswer(QPainter& painter, const QString& answer, QPointF topLeft, double right) {
+    constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+    const QRectF room(QPointF(0, 0), QSizeF(right - topLeft.x(), kAnswerTextSize * 1.5));
+    const double width = painter.boundingRect(room, kFlags, answer).width();
+    painter.save();
+    painter.translate(topLeft);
+    if (width > room.width()) {
+        const double shrink = room.width() / width;
+        painter.scale(shrink, shrink);
+    }
+    painter.drawText(QRectF(room.topLeft(), QSizeF(width, room.height())), kFlags, answer);
+    painter.restore();
+}
+
 // The scanned page upright at the paper's place, and the marks over it; painter in millimetres.
 void paintReturnPage(QPainter& painter, const QImage& image, const TScanPage& page,
                      const TSetPageLayout& layout, const TGradedSheet& sheet) {
@@ -78,6 +107,7 @@ void PaintGradedMarks(QPainter& painter, const TSetPageLayout& layout, const TGr
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.setFont(face(kAnswerTextSize));
+    const double right = rightOfSheet(layout);
     for (int i = 0; i < kMarkProblems; ++i) {
         const QRectF areas = unionOf(layout.answers[i].areas);
         if (areas.isEmpty()) continue;
@@ -90,9 +120,8 @@ void PaintGradedMarks(QPainter& painter, const TSetPageLayout& layout, const TGr
                 paintCross(painter, areas);
                 const QString answer = QStringLiteral("答え %1").arg(
                     AnswerWithUnit(sheet.mark.problems[i].length, sheet.mark.unit));
-                painter.drawText(QRectF(areas.left(), areas.bottom() + kAnswerGap,
-                                        layout.paper.width() - areas.left(), kAnswerTextSize * 1.5),
-                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, answer);
+                paintAnswer(painter, answer, QPointF(areas.left(), areas.bottom() + kAnswerGap),
+                            right);
                 break;
             }
             case TMark::Unmarked:
@@ -101,8 +130,11 @@ void PaintGradedMarks(QPainter& painter, const TSetPageLayout& layout, const TGr
     }
     painter.setFont(face(kScoreTextSize));
     const QString score = QStringLiteral("%1/%2").arg(Score(sheet)).arg(kMarkProblems);
-    // The score stands on the title's line (the bottom of its rectangle), right of it.
-    painter.drawText(QPointF(layout.title.right() + kScoreGap, layout.title.bottom()), score);
+    // The score stands right of the title, its descenders on the title's line (the bottom of its
+    // rectangle): below it the first bar may begin.
+    const double descent = QFontMetricsF(painter.font()).descent();
+    painter.drawText(QPointF(layout.title.right() + kScoreGap, layout.title.bottom() - descent),
+                     score);
     painter.restore();
 }
 

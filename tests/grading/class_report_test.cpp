@@ -146,6 +146,18 @@ TEST(ClassReport, ListsManyEndReadingsWithinTheirRoomAndSaysHowManyMore) {
     const QRegularExpressionMatch more =
         QRegularExpression(QStringLiteral("ほか(\\d+)枚")).match(list);
     ASSERT_TRUE(more.hasMatch()) << list.toStdString();
+    // Lines break between the sheets' entries, never inside one.
+    const QRegularExpression entryLine(QStringLiteral(
+        "^(\\d+個、\\d+枚のシート:)?(シート\\d+（問\\d(・問\\d)*）、?)+(ほか\\d+枚)?$"));
+    int entryLines = 0;
+    for (QString line : page->text(QRectF(QPointF(columnLeft - 1, 0), page->pageSizeF()))
+                            .split(QLatin1Char('\n'))) {
+        line.remove(QRegularExpression(QStringLiteral("\\s")));
+        if (!line.contains(QStringLiteral("（問"))) continue;
+        ++entryLines;
+        EXPECT_TRUE(entryLine.match(line).hasMatch()) << line.toStdString();
+    }
+    EXPECT_GT(entryLines, 1);
     const int listed = int(list.count(QStringLiteral("（問3・問6）")));
     EXPECT_GT(listed, 10);
     EXPECT_EQ(listed + more.captured(1).toInt(), kMaxSheetsInTest) << list.toStdString();

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 #include <poppler-qt6.h>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "grading/return_pdf.h"
 #include "grading_support.h"
+#include "model/choices.h"
 #include "named_rows.h"
+#include "output/sheet_pages.h"
 #include "scan/scan_reader.h"
 
 using namespace grading_support;
@@ -112,6 +117,16 @@ TEST(ReturnPdf, DrawsEachGradedPageUprightWithRedMarksTheAnswersAndTheScore) {
             }
         }
 
+        // Nothing red passes the sheet's right edge, where a printer's margin would cut it: the
+        // longest answers (centimetres and millimetres) move left instead.
+        double sheetRight = 0;
+        for (const QRectF& square : layout.cornerSquares)
+            sheetRight = std::max(sheetRight, square.right());
+        EXPECT_EQ(redPixels(image, pixelsOf(QRectF(sheetRight + 0.5, 0,
+                                                   layout.paper.width() - sheetRight - 0.5,
+                                                   layout.paper.height()))),
+                  0);
+
         // The score, in red, right of the title and on its line.
         const QString score = QStringLiteral("%1/6").arg(Score(sheet));
         bool found = false;
@@ -128,6 +143,58 @@ TEST(ReturnPdf, DrawsEachGradedPageUprightWithRedMarksTheAnswersAndTheScore) {
         EXPECT_TRUE(found) << text.toStdString();
     }
 }
+
+// On the program's own set pages, in every unit, with every answer wrong and as long as the
+// sheet's lengths go: each correct answer stands under its blank, clear of the rulers, and
+// nothing red passes the sheet's right edge, where a printer's margin would cut it.
+class MarksOnTheProgramsPage : public ::testing::TestWithParam<int> {};
+
+TEST_P(MarksOnTheProgramsPage, StayOnTheSheetAndOffTheRulers) {
+    constexpr double kPerMm = 8;
+    TGradedSheet sheet;
+    sheet.mark.code = QStringLiteral("7K2MQX");
+    sheet.mark.sheet = 1;
+    sheet.mark.sheets = 30;
+    sheet.mark.unit = GetParam();
+    // The longest answers of each kind: two digits of centimetres and a millimetre.
+    sheet.mark.problems = {{{0, 188}, {5, 197}, {0, 101}, {12, 188}, {0, 199}, {1, 178}}};
+    sheet.marks.fill(TMark::Wrong);
+    const std::optional<TSetPageLayout> layout = ClassSetPageLayout(sheet.mark);
+    ASSERT_TRUE(layout);
+    QImage image((layout->paper * kPerMm).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(kPerMm, kPerMm);
+        PaintGradedMarks(painter, *layout, sheet);
+    }
+    const auto pixels = [&](const QRectF& mm) {
+        return QRectF(mm.topLeft() * kPerMm, mm.bottomRight() * kPerMm).toAlignedRect();
+    };
+    double sheetRight = 0;
+    for (const QRectF& square : layout->cornerSquares)
+        sheetRight = std::max(sheetRight, square.right());
+    ASSERT_GT(sheetRight, 250);
+    EXPECT_EQ(redPixels(image, pixels(QRectF(sheetRight, 0, layout->paper.width() - sheetRight,
+                                             layout->paper.height()))),
+              0);
+    for (int q = 0; q < kMarkProblems; ++q) {
+        SCOPED_TRACE(testing::Message() << "answer " << q + 1);
+        EXPECT_EQ(redPixels(image, pixels(layout->rulers[q])), 0);
+        const QRectF areas = unionOf(layout->answers[q].areas);
+        const QRectF under(areas.left() - 60, areas.bottom() + 1, sheetRight - areas.left() + 60,
+                           8);
+        EXPECT_GT(redPixels(image, pixels(under)), 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, MarksOnTheProgramsPage,
+                         ::testing::Range(0, int(std::size(kUnitChoices))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return kUnitChoices[info.param].key.toString()
+                                 .remove(QLatin1Char('-'))
+                                 .toStdString();
+                         });
 
 // A return that cannot be made as graded, and what it must say; the file it would have replaced
 // stays as it was.
