@@ -222,8 +222,7 @@ private:
             QStringList questions;
             for (const int q : sheet.questions) questions << QStringLiteral("問%1").arg(q + 1);
             places << unbroken(QStringLiteral("シート %1（%2）")
-                                   .arg(SheetLabel(m_grading, sheet.entry),
-                                        questions.join(u'・')));
+                                   .arg(SheetLabel(m_grading, sheet.entry), questions.join(u'・')));
         }
         const QString head = QStringLiteral("%1 個、%2 枚のシート: ")
                                  .arg(m_figures.endReadings)

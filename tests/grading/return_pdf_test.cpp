@@ -188,13 +188,11 @@ TEST_P(MarksOnTheProgramsPage, StayOnTheSheetAndOffTheRulers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, MarksOnTheProgramsPage,
-                         ::testing::Range(0, int(std::size(kUnitChoices))),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return kUnitChoices[info.param].key.toString()
-                                 .remove(QLatin1Char('-'))
-                                 .toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Units, MarksOnTheProgramsPage, ::testing::Range(0, int(std::size(kUnitChoices))),
+    [](const ::testing::TestParamInfo<int>& info) {
+        return kUnitChoices[info.param].key.toString().remove(QLatin1Char('-')).toStdString();
+    });
 
 // A return that cannot be made as graded, and what it must say; the file it would have replaced
 // stays as it was.
