@@ -1,11 +1,10 @@
 #include "output/qr_code.h"
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 #include <QPainter>
 #include <QTransform>
 #include <cmath>
-#include <stdexcept>
+
+#include "modules/qr_module.h"
 
 namespace {
 
@@ -23,24 +22,16 @@ TQrMatrix::TQrMatrix(int size, std::vector<std::uint8_t> modules)
     : m_size(size), m_modules(std::move(modules)) {}
 
 std::optional<TQrMatrix> MakeQrCode(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
-    ZXing::BitMatrix bits;
-    try {
-        // Width and height 0 with no margin: one element per module, no quiet zone.
-        bits = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
-                   .setEncoding(ZXing::CharacterSet::UTF8)
-                   .setEccLevel(kZxingLevelQ)
-                   .setMargin(0)
-                   .encode(text.toStdString(), 0, 0);
-    } catch (const std::exception&) {
-        return std::nullopt;  // too long for a QR code
-    }
-    const int size = bits.width();
-    if (size <= 0 || bits.height() != size) return std::nullopt;
-    std::vector<std::uint8_t> modules(std::size_t(size) * size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) modules[std::size_t(y) * size + x] = bits.get(x, y) ? 1 : 0;
+    const TQrFunctions& qr = QrFunctions();
+    if (text.isEmpty() || !qr.encode) return std::nullopt;
+    int size = 0;
+    std::vector<std::uint8_t> modules;
+    if (!qr.encode(text.toStdString(), kZxingLevelQ, &size, &modules)) return std::nullopt;
     return TQrMatrix(size, std::move(modules));
+}
+
+QString QrCodesUnavailable() {
+    return QrFunctions().failure;
 }
 
 QRectF PaintQrCode(QPainter& painter, const QRectF& target, const TQrMatrix& code) {

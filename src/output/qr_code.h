@@ -28,6 +28,9 @@ private:
 // or one too long for any QR code.
 std::optional<TQrMatrix> MakeQrCode(const QString& text);
 
+// Why no QR code can be made (the module that makes them could not be loaded), or empty.
+QString QrCodesUnavailable();
+
 // Paints the code crisp, black on whatever lies below, centred in target (painter units): each
 // module a whole number of device pixels, the code's corner on a device pixel's corner, so the
 // modules of a printed or rasterised page have sharp, even edges. Under a painter turned by other

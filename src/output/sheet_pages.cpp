@@ -23,6 +23,9 @@ const QString kKeyHeading = QStringLiteral("こたえ　No. %1");
 constexpr int kNotePixels = 10;   // the mistake note's character height, designed pixels
 constexpr int kFooterPixels = 9;  // the set footer's character height, designed pixels
 constexpr int kFooterGap = 6;     // between "Oxtavel" and the footer, designed pixels
+constexpr QStringView kNoQrCodes =
+    u"採点用の印（QR コード）を作る部品が読み込めません（%1）。"
+    u"「採点用の印を付ける」を外すか、Oxtavel を入れ直してください。";
 
 QFont pixelFont(const QString& family, int pixels) {
     QFont font(family);
@@ -190,6 +193,10 @@ void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& 
 
 TFileResult WriteSetPages(TSheetSource& sheet, const QString& path, const TClassSetRequest& request,
                           const TSetProgress& progress, const QPageSize& paper) {
+    // Pages asked for with marks are never made without them.
+    if (request.scanMarks)
+        if (const QString why = QrCodesUnavailable(); !why.isEmpty())
+            return {TFileResult::Status::Failed, kNoQrCodes.toString().arg(why)};
     const std::vector<TSetPage> pages = SetPageOrder(request.sheets, request.answers);
     int drawn = 0;  // the sheet whose problems are on the sheet now
     return WritePdfFile(

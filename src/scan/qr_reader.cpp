@@ -1,8 +1,9 @@
 #include "scan/qr_reader.h"
 
-#include <ZXing/ReadBarcode.h>
 #include <QImage>
 #include <algorithm>
+
+#include "modules/qr_module.h"
 
 namespace {
 
@@ -34,29 +35,30 @@ std::vector<TFoundCode> FindQrCodes(const QImage& image) {
     return found;
 }
 
+QString QrReadingUnavailable() {
+    return QrFunctions().failure;
+}
+
 namespace {
 
 std::vector<TFoundCode> findAtSize(const QImage& grey) {
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
-                                ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
+    const TQrFunctions& qr = QrFunctions();
+    if (!qr.read) return {};
     // A scan of 150 dpi or more gives modules of several pixels, found at full size; ZXing's
     // smaller copies of the page, which find codes too blurred or too large for that, cost half
     // as much again and are tried only when the page at full size gives nothing.
-    ZXing::DecodeHints hints = ZXing::DecodeHints()
-                                   .setFormats(ZXing::BarcodeFormat::QRCode)
-                                   .setTryHarder(true)
-                                   .setTryDownscale(false);
-    ZXing::Results results = ZXing::ReadBarcodes(view, hints);
-    if (results.empty()) results = ZXing::ReadBarcodes(view, hints.setTryDownscale(true));
+    std::vector<TQrModuleCode> codes;
+    for (const bool tryDownscale : {false, true}) {
+        qr.read(grey.constBits(), grey.width(), grey.height(), int(grey.bytesPerLine()),
+                tryDownscale, &codes);
+        if (!codes.empty()) break;
+    }
     std::vector<TFoundCode> found;
-    for (const ZXing::Result& result : results) {
-        if (!result.isValid()) continue;
-        const ZXing::Position& p = result.position();
+    for (const TQrModuleCode& code : codes) {
         QPolygonF corners;
-        for (const ZXing::PointI& corner :
-             {p.topLeft(), p.topRight(), p.bottomRight(), p.bottomLeft()})
-            corners << QPointF(corner.x, corner.y);
-        found.push_back({QString::fromStdString(result.text()), corners});
+        for (std::size_t i = 0; i < code.corners.size(); i += 2)
+            corners << QPointF(code.corners[i], code.corners[i + 1]);
+        found.push_back({QString::fromStdString(code.text), corners});
     }
     return found;
 }

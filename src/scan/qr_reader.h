@@ -17,3 +17,6 @@ struct TFoundCode {
 // Every readable QR code on the page (any format the image has; grey is the fastest), in any
 // orientation.
 std::vector<TFoundCode> FindQrCodes(const QImage& image);
+
+// Why no QR code can be read (the module that reads them could not be loaded), or empty.
+QString QrReadingUnavailable();

@@ -51,6 +51,8 @@ constexpr double kBlankPaperShare = 0.9;
 constexpr QStringView kNoCodeReason =
     u"QR コードが見つかりません。Oxtavel の「まとめて印刷」で作ったプリントか、"
     u"QR コードが汚れたり欠けたりしていないかを確かめて、スキャンし直してください。";
+constexpr QStringView kNoQrReaderReason =
+    u"QR コードを読む部品が読み込めません（%1）。Oxtavel を入れ直してください。";
 constexpr QStringView kForeignCodeReason =
     u"Oxtavel のプリントではない QR コードです。このページは読み取りから外してください。";
 constexpr QStringView kNewerVersionReason =
@@ -244,6 +246,8 @@ TScanPage ReadScanPage(const QImage& image, const TLayoutProvider& layoutFor) {
     double scale = 1;
     const QImage grey = greyOf(image, scale);
     if (grey.isNull()) return unreadable(kNoCodeReason);
+    if (const QString why = QrReadingUnavailable(); !why.isEmpty())
+        return unreadable(kNoQrReaderReason.toString().arg(why));
 
     std::optional<TSetMark> mark;
     QPolygonF corners;

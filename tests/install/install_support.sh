@@ -79,6 +79,7 @@ check_installed_files() {
     expected=$(printf '%s\n' \
         bin/oxtavel \
         lib/oxtavel/oxtavel_pdf.so \
+        lib/oxtavel/oxtavel_qr.so \
         "share/applications/$app_id.desktop" \
         share/doc/oxtavel/changelog.gz \
         share/doc/oxtavel/copyright \
@@ -176,4 +177,13 @@ check_program_runs() {
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --scan "$pdf" 2>&1) || true
     grep -qE '^.*sheet\.pdf 1: unreadable: ' <<<"$out" && ! grep -q '部品' <<<"$out" && pass ||
         fail "$program --scan does not read a PDF:"$'\n'"$out"
+    # ... and its QR module: a class set with marks is written and read back page by page.
+    local set=$scratch/set.pdf
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+        "$program" --pdf "$set" --sheets 2 --scan-marks yes 2>&1) ||
+        { fail "$program --pdf --sheets 2 --scan-marks yes:"$'\n'"$out"; return; }
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --scan "$set" 2>&1) &&
+        grep -qE '^.*set\.pdf 1: sheet [A-Z0-9]+ 1/2$' <<<"$out" &&
+        grep -qE '^.*set\.pdf 2: sheet [A-Z0-9]+ 2/2$' <<<"$out" && pass ||
+        fail "$program does not read back the marks of its own class set:"$'\n'"$out"
 }

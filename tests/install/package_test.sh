@@ -45,10 +45,15 @@ out=$(dpkg-deb -x "$deb" "$root" 2>&1) || give_up "dpkg-deb -x:"$'\n'"$out"
 pass
 program=$root/usr/bin/oxtavel
 
-# Every library the program and its PDF module link belongs to a package it depends on.
-module=$(find "$root/usr/lib" -name oxtavel_pdf.so | head -n1)
-[ -n "$module" ] && pass || fail "the package holds no PDF module (oxtavel_pdf.so)"
-for object in "$program" ${module:+"$module"}; do
+# Every library the program and its modules (PDF files, QR codes) link belongs to a package it
+# depends on.
+modules=()
+for name in oxtavel_pdf.so oxtavel_qr.so; do
+    module=$(find "$root/usr/lib" -name "$name" | head -n1)
+    [ -n "$module" ] && pass || fail "the package holds no module $name"
+    [ -n "$module" ] && modules+=("$module")
+done
+for object in "$program" "${modules[@]}"; do
 mapfile -t needed < <(objdump -p "$object" | awk '$1 == "NEEDED" { print $2 }')
 [ ${#needed[@]} -gt 0 ] && pass || fail "objdump finds no library $object links"
 for library in "${needed[@]}"; do

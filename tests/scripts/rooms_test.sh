@@ -4,7 +4,8 @@
 # no widget, no control, no worksheet and of the ruler only its header-only value types and bar
 # rules; output knows no window: nothing of the worksheet, the controls, the ruler or the app;
 # scan reads scans with the model alone; grading grades scans with the model, scan and output
-# rooms, and knows no window either.
+# rooms, and knows no window either; the modules' loader and their interfaces know none of the
+# other rooms.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../../src" && pwd)
 failures=0
@@ -58,6 +59,14 @@ check grading 'Q(Widget|Application|AbstractButton|PushButton|GroupBox|Label|Dia
     "includes a widget, printer or CUPS header"
 links grading 'Qt6::(Widgets|PrintSupport)|oxtavel_(ruler|controls|worksheet)' \
     "links widgets, printing or a room with widgets"
+
+check modules 'ruler/|controls/|model/|output/|scan/|grading/|worksheet/|app/' "includes another room of ours"
+check modules 'QtWidgets|QtGui|QtPrintSupport|Q(Widget|Painter|Image|Printer)\b' "includes a widget, drawing or printing header"
+
+# The QR code library is loaded with its module on the first code made or read: nothing else
+# includes it.
+verdict "ZXing is included outside the QR module" \
+    "$(grep -rlnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<ZXing' "$src" | grep -v "^$src/modules/qr_zxing.cpp$" || true)"
 
 # The PDF library is loaded with its module on the first PDF read: nothing else includes it.
 verdict "poppler is included outside the PDF module" \
