@@ -3,7 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <QByteArray>
 #include <QFont>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QHash>
 
 namespace {
@@ -45,9 +45,6 @@ QHash<QString, bool>& drawnByInstalled() {
     return known;
 }
 
-// The size the window's controls use, so that finding out loads no face of a size of its own.
-constexpr int kProbePixels = 12;
-
 const FaceRow* designedRow(const QString& family) {
     for (const FaceRow& row : kInstalledFaces)
         if (family.compare(*row.designed, Qt::CaseInsensitive) == 0) return &row;
@@ -74,15 +71,16 @@ QString InstalledFamily(const QString& family) {
     const FaceRow* row = designedRow(family);
     if (!row) return family;
     // Where the designed face itself is installed, or the IPA face is not, Qt draws the designed
-    // name with another face: that stays as it is.
+    // name with another face: that stays as it is. The font database's own list of families
+    // tells, without loading a face (a font's QFontInfo would ask fontconfig for the designed
+    // name's fallbacks, the very look-up the installed name spares).
     QHash<QString, bool>& known = drawnByInstalled();
     auto found = known.constFind(*row->designed);
     if (found == known.constEnd()) {
-        QFont probe(*row->designed);
-        probe.setPixelSize(kProbePixels);
-        const QString drawn = QFontInfo(probe).family();
-        found =
-            known.insert(*row->designed, drawn.compare(row->installed, Qt::CaseInsensitive) == 0);
+        const QStringList families = QFontDatabase::families();
+        found = known.insert(*row->designed,
+                             !families.contains(*row->designed, Qt::CaseInsensitive) &&
+                                 families.contains(row->installed, Qt::CaseInsensitive));
     }
     return *found ? row->installed : family;
 }
