@@ -7,84 +7,27 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLockFile>
 
 #include <iostream>
 #include <memory>
 
 #include "e2e_support.h"
+#include "printing_window.h"
 #include "private_cups.h"
 #include "sheet_pixels.h"
 
 namespace {
 
-constexpr int kLockWait = 300'000;    // ms; another build tree's printing tests may use cups-pdf
-constexpr int kPdfTimeout = 120'000;  // ms from the click to the finished PDF
 constexpr int kDialogTimeout = 30'000;
 constexpr int kRenderDpi = 150;
 const QString kJobTitle = QStringLiteral("Oxtavel");
-const QString kQueue = QStringLiteral("PDF");
 const QString kNoPrinterMessage = QStringLiteral("デフォルト プリンタが存在しません.");
 const QString kNotAcceptingMessage = QStringLiteral(
     "プリンタ「PDF」は印刷を受け付けていません。"
     "プリンタの状態を確かめてから、もう一度印刷してください。");
-constexpr int kJobCompleted = 9;  // IPP_JSTATE_COMPLETED
 
-class PrintE2E : public ::testing::Test {
+class PrintE2E : public e2e::PrintingWindowTest {
 protected:
-    void SetUp() override {
-        // cups-pdf's output folder is the one thing shared with other runs of this user.
-        m_lock.setStaleLockTime(0);
-        ASSERT_TRUE(m_lock.tryLock(kLockWait))
-            << "another test run holds " << m_lock.fileName().toStdString();
-        QString error;
-        m_cups = testcups::PrivateCups::start(&error);
-        ASSERT_TRUE(m_cups) << error.toStdString();
-        ASSERT_TRUE(m_cups->addPdfQueue(kQueue, &error)) << error.toStdString();
-        ASSERT_TRUE(m_cups->setDefault(kQueue, &error)) << error.toStdString();
-        m_outDir = QDir(testcups::cupsPdfOutputDirectory());
-        m_outDirExisted = m_outDir.exists();
-        // This run's job numbers are new, so no earlier PDF can be taken for this run's.
-        ASSERT_EQ(testcups::cupsPdfFilesOfJob(m_outDir, m_cups->firstJobId()), QStringList{})
-            << "in " << m_outDir.path().toStdString();
-
-        m_x = e2e::XServer::start(&error);
-        ASSERT_TRUE(m_x) << error.toStdString();
-        m_program = e2e::ProgramWindow::start(*m_x, &error, m_cups->socketPath());
-        ASSERT_TRUE(m_program) << error.toStdString();
-    }
-
-    void TearDown() override {
-        if (HasFailure()) {
-            QString error;
-            const QString name =
-                QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-            if (m_program) {
-                std::cout
-                    << "screenshot: "
-                    << e2e::keepForInspection(m_program->grabClient(&error), name).toStdString()
-                    << '\n'
-                    << m_program->process().describe().toStdString() << '\n';
-            }
-            if (m_cups) {
-                QString out;
-                m_cups->runTool(QStringLiteral("lpstat"), {QStringLiteral("-t")}, &out, &error);
-                std::cout << "lpstat -t:\n"
-                          << out.toStdString() << error.toStdString() << '\n'
-                          << "scheduler log:\n"
-                          << m_cups->logTail().toStdString() << '\n';
-            }
-        }
-        m_program.reset();
-        m_x.reset();
-        m_cups.reset();
-        // This run's PDFs only, and the output folder if cups-pdf made it for them.
-        if (!HasFailure())
-            for (const QString& pdf : m_ownPdfs) QFile::remove(pdf);
-        if (!m_outDirExisted) QDir().rmdir(m_outDir.path());
-        if (m_lock.isLocked()) m_lock.unlock();
-    }
-
     QImage settled() {
         QString error;
         QImage client = m_program->settledClient(&error);
@@ -104,31 +47,6 @@ protected:
         const QList<testcups::Job> all = m_cups->jobs(QString(), &error);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return all;
-    }
-
-    // Waits for the scheduler to finish this run's first job and for cups-pdf to finish its PDF;
-    // empty at the timeout.
-    QString waitForJobPdf() {
-        QString path;
-        qint64 lastSize = -1;
-        const int job = m_cups->firstJobId();
-        e2e::waitUntil(
-            [&] {
-                const QList<testcups::Job> all = jobs();
-                if (all.isEmpty() || all.first().state != kJobCompleted) return false;
-                const QStringList pdfs = testcups::cupsPdfFilesOfJob(m_outDir, job);
-                if (pdfs.size() != 1) return false;
-                const QString candidate = m_outDir.filePath(pdfs.first());
-                const qint64 size = QFileInfo(candidate).size();
-                const bool stable = size > 0 && size == lastSize;
-                lastSize = size;
-                QString error;
-                if (stable && !e2e::pdfInfo(candidate, &error).isEmpty()) path = candidate;
-                return !path.isEmpty();
-            },
-            kPdfTimeout, 500);
-        if (!path.isEmpty()) m_ownPdfs << path;
-        return path;
     }
 
     // Presses "印刷(&P)" and expects an error box that says message, also on stderr; dismisses
@@ -170,14 +88,6 @@ protected:
         EXPECT_EQ(testcups::cupsPdfFilesOfJob(m_outDir, m_cups->firstJobId()), QStringList{});
         EXPECT_TRUE(m_program->process().isRunning());
     }
-
-    QLockFile m_lock{testcups::userLockPath(QStringLiteral("cups-pdf"))};
-    std::unique_ptr<testcups::PrivateCups> m_cups;
-    QDir m_outDir;
-    bool m_outDirExisted = true;
-    QStringList m_ownPdfs;
-    std::unique_ptr<e2e::XServer> m_x;
-    std::unique_ptr<e2e::ProgramWindow> m_program;
 };
 
 TEST_F(PrintE2E, PrintsTheSheetOnOneLandscapePageThenDrawsNewProblems) {
@@ -193,8 +103,8 @@ TEST_F(PrintE2E, PrintsTheSheetOnOneLandscapePageThenDrawsNewProblems) {
     ASSERT_TRUE(click(sheet::kPrintButton));
     const QString pdf = waitForJobPdf();
     ASSERT_FALSE(pdf.isEmpty()) << "no finished PDF of job " << m_cups->firstJobId() << " in "
-                                << m_outDir.path().toStdString() << " within " << kPdfTimeout
-                                << " ms";
+                                << m_outDir.path().toStdString() << " within "
+                                << e2e::kPrintedPdfTimeout << " ms";
     EXPECT_EQ(jobs().size(), 1) << "one press, one job";
 
     // The window after printing: the settings panel is open again and the problems are new.
@@ -270,14 +180,14 @@ TEST_F(PrintE2E, WithThePrinterGoneReportsTheMissingDefaultPrinterAndPrintsNothi
     // the CUPS client then asks the machine's own scheduler.)
     QString error;
     ASSERT_FALSE(settled().isNull());
-    ASSERT_TRUE(m_cups->remove(kQueue, &error)) << error.toStdString();
+    ASSERT_TRUE(m_cups->remove(e2e::kPdfQueue, &error)) << error.toStdString();
     expectPrintRefused(kNoPrinterMessage);
 }
 
 TEST_F(PrintE2E, APrinterThatRejectsJobsIsReportedAndNothingIsPrinted) {
     QString error;
     ASSERT_FALSE(settled().isNull());
-    ASSERT_TRUE(m_cups->reject(kQueue, &error)) << error.toStdString();
+    ASSERT_TRUE(m_cups->reject(e2e::kPdfQueue, &error)) << error.toStdString();
     expectPrintRefused(kNotAcceptingMessage);
 }
 

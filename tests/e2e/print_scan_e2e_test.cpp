@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -20,6 +19,7 @@
 #include "e2e_support.h"
 #include "model/class_set.h"
 #include "output/sheet_pages.h"
+#include "printing_window.h"
 #include "private_cups.h"
 #include "scan/scan_reader.h"
 #include "test_sheets.h"
@@ -27,13 +27,9 @@
 
 namespace {
 
-constexpr int kLockWait = 300'000;    // ms; another build tree's printing tests may use cups-pdf
-constexpr int kPdfTimeout = 120'000;  // ms from Enter to the finished PDF
 constexpr int kDialogTimeout = 30'000;
-constexpr int kJobCompleted = 9;  // IPP_JSTATE_COMPLETED
 constexpr int kSheets = 2;
 const QString kCode = QStringLiteral("7K2MQX");
-const QString kQueue = QStringLiteral("PDF");
 
 // How each printed page is rendered (dots per inch) and copied.
 struct PageCopy {
@@ -54,42 +50,11 @@ test_sheets::Copier copier(double dpi, double angle, double scale, bool colour, 
     return c;
 }
 
-class PrintScanE2E : public ::testing::Test {
+class PrintScanE2E : public e2e::PrintingWindowTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        // cups-pdf's output folder is the one thing shared with other runs of this user.
-        m_lock.setStaleLockTime(0);
-        ASSERT_TRUE(m_lock.tryLock(kLockWait))
-            << "another test run holds " << m_lock.fileName().toStdString();
-        QString error;
-        m_cups = testcups::PrivateCups::start(&error);
-        ASSERT_TRUE(m_cups) << error.toStdString();
-        ASSERT_TRUE(m_cups->addPdfQueue(kQueue, &error)) << error.toStdString();
-        ASSERT_TRUE(m_cups->setDefault(kQueue, &error)) << error.toStdString();
-        m_outDir = QDir(testcups::cupsPdfOutputDirectory());
-        m_outDirExisted = m_outDir.exists();
-        ASSERT_EQ(testcups::cupsPdfFilesOfJob(m_outDir, m_cups->firstJobId()), QStringList{})
-            << "in " << m_outDir.path().toStdString();
-
-        m_x = e2e::XServer::start(&error);
-        ASSERT_TRUE(m_x) << error.toStdString();
-        m_program = e2e::ProgramWindow::start(*m_x, &error, m_cups->socketPath());
-        ASSERT_TRUE(m_program) << error.toStdString();
-    }
-
-    void TearDown() override {
-        if (HasFailure()) {
-            if (m_program) std::cout << m_program->process().describe().toStdString() << '\n';
-            if (m_cups) std::cout << "scheduler log:\n" << m_cups->logTail().toStdString() << '\n';
-        }
-        m_program.reset();
-        m_x.reset();
-        m_cups.reset();
-        if (!HasFailure())
-            for (const QString& pdf : m_ownPdfs) QFile::remove(pdf);
-        if (!m_outDirExisted) QDir().rmdir(m_outDir.path());
-        if (m_lock.isLocked()) m_lock.unlock();
+        e2e::PrintingWindowTest::SetUp();
     }
 
     void keys(const QString& window, const QStringList& names) {
@@ -100,31 +65,6 @@ protected:
     void type(const QString& window, const QString& text) {
         QString error;
         ASSERT_TRUE(m_program->typeIn(window, text, &error)) << error.toStdString();
-    }
-
-    // Waits for the scheduler to finish this run's first job and for cups-pdf to finish its PDF;
-    // empty at the timeout.
-    QString waitForJobPdf() {
-        QString path;
-        qint64 lastSize = -1;
-        const int job = m_cups->firstJobId();
-        e2e::waitUntil(
-            [&] {
-                QString error;
-                const QList<testcups::Job> all = m_cups->jobs(QString(), &error);
-                if (all.isEmpty() || all.first().state != kJobCompleted) return false;
-                const QStringList pdfs = testcups::cupsPdfFilesOfJob(m_outDir, job);
-                if (pdfs.size() != 1) return false;
-                const QString candidate = m_outDir.filePath(pdfs.first());
-                const qint64 size = QFileInfo(candidate).size();
-                const bool stable = size > 0 && size == lastSize;
-                lastSize = size;
-                if (stable && !e2e::pdfInfo(candidate, &error).isEmpty()) path = candidate;
-                return !path.isEmpty();
-            },
-            kPdfTimeout, 500);
-        if (!path.isEmpty()) m_ownPdfs << path;
-        return path;
     }
 
     // Page `page` (1, 2, …) of pdf rendered at dpi, as a PNG file in the test's folder.
@@ -140,13 +80,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QLockFile m_lock{testcups::userLockPath(QStringLiteral("cups-pdf"))};
-    std::unique_ptr<testcups::PrivateCups> m_cups;
-    QDir m_outDir;
-    bool m_outDirExisted = true;
-    QStringList m_ownPdfs;
-    std::unique_ptr<e2e::XServer> m_x;
-    std::unique_ptr<e2e::ProgramWindow> m_program;
 };
 
 TEST_F(PrintScanE2E, AClassSetPrintedThroughCupsIsReadBackFromItsCopies) {
@@ -162,8 +95,8 @@ TEST_F(PrintScanE2E, AClassSetPrintedThroughCupsIsReadBackFromItsCopies) {
 
     const QString pdf = waitForJobPdf();
     ASSERT_FALSE(pdf.isEmpty()) << "no finished PDF of job " << m_cups->firstJobId() << " in "
-                                << m_outDir.path().toStdString() << " within " << kPdfTimeout
-                                << " ms";
+                                << m_outDir.path().toStdString() << " within "
+                                << e2e::kPrintedPdfTimeout << " ms";
     QString error;
     const QMap<QString, QString> info = e2e::pdfInfo(pdf, &error);
     ASSERT_EQ(info.value(QStringLiteral("Pages")), QString::number(2 * kSheets))
