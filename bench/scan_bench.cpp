@@ -186,16 +186,21 @@ bool allPupilsPages(const TScanResult& result, int pages) {
     return true;
 }
 
-void BM_Read30PupilsPagesFromOnePdf(benchmark::State& state) {
-    const QString pdf = scans().thirty;
+// Reads the 30-page PDF each iteration; every page must be read as a pupil's page.
+void read30PupilsPages(benchmark::State& state, const QString& pdf,
+                       const TLayoutProvider& layouts) {
     for (auto _ : state) {
-        const TScanResult result = ReadScan({pdf}, layoutFor);
+        const TScanResult result = ReadScan({pdf}, layouts);
         if (!allPupilsPages(result, kPages)) {
             state.SkipWithError("a page was not read as a pupil's page");
             break;
         }
     }
     state.counters["pages"] = kPages;
+}
+
+void BM_Read30PupilsPagesFromOnePdf(benchmark::State& state) {
+    read30PupilsPages(state, scans().thirty, layoutFor);
 }
 BENCHMARK(BM_Read30PupilsPagesFromOnePdf)
     ->Unit(benchmark::kMillisecond)
@@ -204,15 +209,7 @@ BENCHMARK(BM_Read30PupilsPagesFromOnePdf)
     ->ReportAggregatesOnly(true);
 
 void BM_Read30OfTheProgramsOwnPagesFromOnePdf(benchmark::State& state) {
-    const QString pdf = ownScans().thirty;
-    for (auto _ : state) {
-        const TScanResult result = ReadScan({pdf}, ClassSetPageLayout);
-        if (!allPupilsPages(result, kPages)) {
-            state.SkipWithError("a page was not read as a pupil's page");
-            break;
-        }
-    }
-    state.counters["pages"] = kPages;
+    read30PupilsPages(state, ownScans().thirty, ClassSetPageLayout);
 }
 BENCHMARK(BM_Read30OfTheProgramsOwnPagesFromOnePdf)
     ->Unit(benchmark::kMillisecond)
