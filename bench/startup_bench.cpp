@@ -75,7 +75,10 @@ public:
             QStringLiteral("Xvfb"),
             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
-             QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+             QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+             // The server would reset whenever its last client left, refusing whoever
+             // connects meanwhile: the next run, started at once.
+             QStringLiteral("-noreset")});
         if (!m_process.waitForStarted(kStartTimeoutMs)) {
             *error = "Xvfb did not start: " + m_process.errorString().toStdString();
             return false;

@@ -119,6 +119,9 @@ bool ChildProcess::start(const QString& program, const QStringList& args,
 }
 
 bool ChildProcess::isRunning() const {
+    // QProcess learns of the child's end from its event loop or a wait; the tests poll without
+    // an event loop, so ask without waiting.
+    if (m_process.state() == QProcess::Running) m_process.waitForFinished(0);
     return m_process.state() == QProcess::Running;
 }
 
@@ -180,11 +183,13 @@ std::unique_ptr<XServer> XServer::start(QString* error) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // -displayfd 1: Xvfb takes the first free display number and writes it to its standard output
     // once it accepts connections.
-    const QStringList args = {QStringLiteral("-displayfd"),   QStringLiteral("1"),
-                              QStringLiteral("-screen"),      QStringLiteral("0"),
-                              QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
-                              QStringLiteral("96"),           QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")};
+    const QStringList args = {
+        QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
+        QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+        // Without it the server resets whenever its last client leaves (a program closed, an
+        // xdotool call done) and refuses whoever connects meanwhile: the next program started.
+        QStringLiteral("-noreset")};
     if (!x->m_xvfb.start(QStringLiteral("Xvfb"), args, QProcessEnvironment::systemEnvironment(),
                          error))
         return nullptr;
@@ -201,13 +206,19 @@ std::unique_ptr<XServer> XServer::start(QString* error) {
         *error = QStringLiteral("Xvfb did not report a display: %1").arg(x->m_xvfb.describe());
         return nullptr;
     }
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-    if (!waitUntil([&] { return QFileInfo::exists(socket); }, kToolTimeout)) {
-        *error = QStringLiteral("no socket %1: %2").arg(socket, x->m_xvfb.describe());
+    x->m_display = QLatin1Char(':') + display;
+    // The server answers a client before a test counts on it.
+    const ToolResult geometry = x->xdotool({QStringLiteral("getdisplaygeometry")});
+    if (!geometry.ok()) {
+        *error = QStringLiteral("the X server does not answer: %1\n%2")
+                     .arg(geometry.describe(), x->describe());
         return nullptr;
     }
-    x->m_display = QLatin1Char(':') + display;
     return x;
+}
+
+QString XServer::describe() const {
+    return QStringLiteral("X server %1: %2").arg(m_display, m_xvfb.describe());
 }
 
 XServer::~XServer() = default;
@@ -265,9 +276,9 @@ std::unique_ptr<ProgramWindow> ProgramWindow::start(const XServer& x, QString* e
         },
         kWindowTimeout, 200);
     if (!found || w->m_window.isEmpty()) {
-        *error = QStringLiteral("no visible window titled \"Oxtavel\" within %1 ms: %2")
+        *error = QStringLiteral("no visible window titled \"Oxtavel\" within %1 ms: %2\n%3")
                      .arg(kWindowTimeout)
-                     .arg(w->m_process.describe());
+                     .arg(w->m_process.describe(), x.describe());
         return nullptr;
     }
     if (!w->readClientRect(error)) return nullptr;

@@ -74,12 +74,12 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    mutable QProcess m_process;  // mutable: isRunning() takes in an end that has happened
     QString m_program;
 };
 
 // A private X server on a display number that Xvfb chooses itself (-displayfd), 1280 x 1024 at
-// 96 dots per inch, without TCP.
+// 96 dots per inch, without TCP, never reset between clients, answering when start() returns.
 class XServer {
 public:
     static std::unique_ptr<XServer> start(QString* error);
@@ -91,6 +91,7 @@ public:
     QProcessEnvironment environment() const;
     QImage grabScreen(QString* error) const;
     ToolResult xdotool(const QStringList& args, int timeoutMs = kToolTimeout) const;
+    QString describe() const;  // display, state and Xvfb's output, for failure messages
 
 private:
     XServer() = default;

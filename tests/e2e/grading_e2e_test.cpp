@@ -127,7 +127,8 @@ TEST(GradingE2E, AClassIsGradedByKeysAloneClosedAndResumedWithEveryMarkOnDisk) {
         << error.toStdString();
     QString window = findWindow(*x, first, title);
     ASSERT_FALSE(window.isEmpty())
-        << "no window \"" << title.toStdString() << "\": " << first.describe().toStdString();
+        << "no window \"" << title.toStdString() << "\": " << first.describe().toStdString() << '\n'
+        << x->describe().toStdString();
     const TGradingRead start = ReadGradingFile(gradingPath);
     ASSERT_TRUE(start.grading) << start.error.toStdString();
     ASSERT_EQ(start.grading->sheets.size(), std::size_t(kSheets));
@@ -165,7 +166,8 @@ TEST(GradingE2E, AClassIsGradedByKeysAloneClosedAndResumedWithEveryMarkOnDisk) {
     ASSERT_TRUE(second.start(e2e::programPath(), arguments, x->environment(), &error))
         << error.toStdString();
     window = findWindow(*x, second, title);
-    ASSERT_FALSE(window.isEmpty()) << second.describe().toStdString();
+    ASSERT_FALSE(window.isEmpty()) << second.describe().toStdString() << '\n'
+                                   << x->describe().toStdString();
     const TGradingRead resumed = ReadGradingFile(gradingPath);
     ASSERT_TRUE(resumed.grading) << resumed.error.toStdString();
     EXPECT_EQ(*resumed.grading, expected);
