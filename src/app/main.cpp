@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     if (plan.action == TCommandAction::WriteGradingReports) return WriteGradingReports(plan);
     if (plan.action == TCommandAction::GradeWindow) return RunGradingWindow(plan.scanFiles);
 
-    TFormOxtavel form;
+    TFormOxtavel form(nullptr, window ? TFormOxtavel::TUse::Window : TFormOxtavel::TUse::FilesOnly);
     ApplySettingsChange(form, plan.fileSettings);
     ApplySettingsChange(form, plan.setSettings);
     if (window) GiveIconAfterFirstPaint(*form.SheetView());

@@ -127,10 +127,10 @@ private:
 
 }  // namespace
 
-TFormOxtavel::TFormOxtavel(QWidget* parent)
+TFormOxtavel::TFormOxtavel(QWidget* parent, TUse use)
     : QWidget(parent), m_grid(std::make_unique<TStringGrid>()) {
     setWindowTitle(QStringLiteral("Oxtavel"));
-    setFont(windowFont());
+    setFont(use == TUse::Window ? windowFont() : InstalledFace(windowFont()));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -155,7 +155,7 @@ TFormOxtavel::TFormOxtavel(QWidget* parent)
     FormCreate(this);
     // The client area shows the whole sheet below the menu bar; a smaller window scrolls.
     move(kWindowPosition);
-    resize(SheetRect().size() + QSize(0, MenuBar->sizeHint().height()));
+    if (use == TUse::Window) resize(SheetRect().size() + QSize(0, MenuBar->sizeHint().height()));
 }
 
 TFormOxtavel::~TFormOxtavel() {
@@ -221,7 +221,7 @@ void TFormOxtavel::buildButtonRow() {
     PanelButtons->setGeometry(104, 40, 307, 28);
     ButtonPrinterSetup = button(PanelButtons, QStringLiteral("プリンタ設定(&U)"), {1, 1, 89, 25});
     ButtonPrintOut = button(PanelButtons, QStringLiteral("印刷(&P)"), {90, 1, 65, 25});
-    ButtonPrintOut->setFont(windowFont());
+    ButtonPrintOut->setFont(font());  // its own font, the same as the window's
     ButtonNew = button(PanelButtons, QStringLiteral("更新(&N)"), {155, 1, 75, 25});
     ButtonStart = button(PanelButtons, QStringLiteral("初期設定(&S)"), {230, 1, 75, 25});
 }

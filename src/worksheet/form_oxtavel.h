@@ -45,7 +45,13 @@ class TFormOxtavel : public QWidget, public TSheetSource {
     Q_OBJECT
 
 public:
-    explicit TFormOxtavel(QWidget* parent = nullptr);
+    // What the form is made for: the window a teacher works in, or only the files of a run
+    // that shows no window. A form for files holds and draws the same sheet and settings; its
+    // controls are never shown, so they are made in the installed face without looking up the
+    // designed name, and the window is not fitted to its menu bar.
+    enum class TUse { Window, FilesOnly };
+
+    explicit TFormOxtavel(QWidget* parent = nullptr, TUse use = TUse::Window);
     ~TFormOxtavel() override;
 
     // The sheet: texts drawn on it.

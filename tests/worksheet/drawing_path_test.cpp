@@ -73,6 +73,30 @@ TEST_P(OneDrawingPath, ScreenEqualsThePaintedSheet) {
     EXPECT_GT(darkInRulers, 6 * 200);
 }
 
+// A run that writes files and shows no window makes its form for files only: the same sheet and
+// settings, pixel for pixel, whatever the settings.
+TEST_P(OneDrawingPath, AFormForFilesPaintsTheWindowsSheet) {
+    const DrawingRow& row = GetParam();
+    TFormOxtavel files(nullptr, TFormOxtavel::TUse::FilesOnly);
+    const auto paintedSheet = [](TFormOxtavel& f) {
+        QImage image(f.SheetRect().size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        f.PaintSheet(painter);
+        return image;
+    };
+    for (TFormOxtavel* f : {form.get(), &files}) {
+        if (row.settings) row.settings(*f);
+        f->SetRandomSeed(20261217);
+        f->Renew(f->ButtonNew);
+    }
+    EXPECT_EQ(files.SettingsSummary().Joined(), form->SettingsSummary().Joined());
+    EXPECT_EQ(files.SheetRect(), form->SheetRect());
+    const QImage window = paintedSheet(*form);
+    EXPECT_TRUE(paintedSheet(files) == window);
+    EXPECT_FALSE(inkBounds(window.copy(form->Label00->Bounds())).isNull());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, OneDrawingPath,
     testing::Values(DrawingRow{"AfterStartUp", nullptr},
