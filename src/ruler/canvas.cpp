@@ -21,6 +21,30 @@ Canvas::Canvas(QPainter& painter, const QPalette& palette, const QFont& baseFont
     m_keepFillState = engine && engine->type() == QPaintEngine::Pdf;
 }
 
+Canvas::~Canvas() {
+    fillsInDesign();
+}
+
+void Canvas::fillsInDevice() {
+    if (m_inDevice) return;
+    const QTransform toDevice = m_painter.deviceTransform();
+    // Turned or sheared: the boxes would not stay boxes.
+    if (toDevice.type() > QTransform::TxScale) return;
+    m_toDevice = toDevice;
+    m_world = m_painter.worldTransform();
+    m_viewTransform = m_painter.viewTransformEnabled();
+    m_painter.setViewTransformEnabled(false);
+    m_painter.setWorldTransform(QTransform());
+    m_inDevice = true;
+}
+
+void Canvas::fillsInDesign() {
+    if (!m_inDevice) return;
+    m_painter.setWorldTransform(m_world);
+    m_painter.setViewTransformEnabled(m_viewTransform);
+    m_inDevice = false;
+}
+
 void Canvas::fill(const QRect& box, const QColor& colour) {
     if (!m_keepFillState) {
         m_painter.fillRect(box, colour);
@@ -32,7 +56,11 @@ void Canvas::fill(const QRect& box, const QColor& colour) {
         m_painter.setBrush(colour);
         m_fillColour = colour;
     }
-    m_painter.drawRect(box);
+    fillsInDevice();
+    if (m_inDevice)
+        m_painter.drawRect(m_toDevice.mapRect(QRectF(box)));
+    else
+        m_painter.drawRect(box);
 }
 
 void Canvas::MoveTo(int x, int y) {
@@ -73,6 +101,7 @@ void Canvas::LineTo(int x, int y) {
         else
             strokeSpan(x0, y + 1, x0 + 1, y0 + 1);
     } else {
+        fillsInDesign();
         m_fillColour.reset();
         QPen pen(color(m_penColor), effectivePenWidth(), Qt::SolidLine, Qt::FlatCap);
         m_painter.setPen(pen);
@@ -104,6 +133,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
     if (x2 - x1 < 1 || y2 - y1 < 1) return;
+    fillsInDesign();
     m_fillColour.reset();
     if (m_penStyle == TPenStyle::psClear)
         m_painter.setPen(Qt::NoPen);
@@ -161,6 +191,7 @@ void Canvas::DrawTextInRect(const TRect& r, const QString& text, TTextAlign alig
     const int height = r.Bottom - r.Top;
     const int pixels = PointsToPixels(m_fontSize);
     if (text.isEmpty() || width <= 0 || height <= 0 || pixels <= 0) return;
+    fillsInDesign();
     m_fillColour.reset();
     const FontEntry& entry = fontForPixels(pixels);
     const TextMeasure& measured = measure(entry.font, entry.key, text);

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QRect>
 #include <QString>
+#include <QTransform>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -32,6 +33,9 @@ enum class TTextAlign : std::uint8_t { Left, Center, Right };
 class Canvas {
 public:
     Canvas(QPainter& painter, const QPalette& palette, const QFont& baseFont);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
 
     void SetPenColor(TColor c) { m_penColor = c; }
     void SetPenWidth(int w) { m_penWidth = w; }
@@ -72,6 +76,11 @@ private:
     // written out, and a page of rulers is mostly ticks: there the canvas sets them once for a
     // run of boxes of one colour instead of twice for every box.
     void fill(const QRect& box, const QColor& colour);
+    // A box without a pen goes into a PDF with a matrix of its own, written out number by number
+    // for each box; a run of boxes is therefore filled in the device's coordinates, with the
+    // painter's transform set aside until something other than a box is drawn.
+    void fillsInDevice();
+    void fillsInDesign();
     // True where the text's ink, drawn top-aligned in box, stays a pixel inside it.
     static bool inkStaysInside(const TextMeasure& text, const QRect& box, TTextAlign align);
     QColor color(TColor c) const { return ResolveColor(c, m_palette); }
@@ -86,6 +95,11 @@ private:
     bool m_keepFillState = false;
     // The brush the painter fills boxes with, without a pen; none while something else set them.
     std::optional<QColor> m_fillColour;
+    // While boxes are filled in device coordinates: the transform to them, and the painter's own.
+    bool m_inDevice = false;
+    QTransform m_toDevice;
+    QTransform m_world;
+    bool m_viewTransform = false;
 
     TColor m_penColor = clBlack;
     int m_penWidth = 1;

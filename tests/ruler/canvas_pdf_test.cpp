@@ -1,8 +1,9 @@
 // The drawing surface draws as plainly as it says, wherever it draws: a text looks as one drawn
 // clipped to its rectangle, and boxes look as ones filled one by one. On the screen and in
 // images this holds pixel for pixel; on a PDF (a file or a printer) the canvas keeps the pen and
-// brush across boxes and leaves out clips that cut nothing, and the page, rasterised, is the
-// same as one drawn box by box.
+// brush across boxes, fills runs of boxes in the page's own coordinates (where the page is not
+// turned) and leaves out clips that cut nothing, and the page, rasterised, is the same as one
+// drawn box by box.
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
@@ -140,14 +141,20 @@ QImage rasterised(const QString& pdf, int dpi, QString* error) {
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
-// Writes one landscape A4 page, scaled from design pixels as the sheet's pages are.
-bool writePage(const QString& path, const std::function<void(QPainter&)>& draw) {
+// Writes one landscape A4 page, scaled from design pixels as the sheet's pages are; turned, the
+// drawing runs down the page instead.
+bool writePage(const QString& path, const std::function<void(QPainter&)>& draw,
+               bool turned = false) {
     QPdfWriter writer(path);
     writer.setResolution(1200);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(&writer)) return false;
+    if (turned) {
+        painter.translate(2000, 0);
+        painter.rotate(90);
+    }
     painter.scale(1200 / 96.0 * 0.8, 1200 / 96.0 * 0.8);
     draw(painter);
     return painter.end();
@@ -221,14 +228,17 @@ void drawBoxByBox(QPainter& painter, const Scene& s) {
         painter.fillRect(edge, Qt::blue);
 }
 
-TEST(CanvasOnPdf, LooksAsTheSameDrawingBoxByBox) {
+class CanvasOnPdf : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CanvasOnPdf, LooksAsTheSameDrawingBoxByBox) {
+    const bool turned = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const Scene s = scene();
     const QString canvasPdf = dir.filePath(QStringLiteral("canvas.pdf"));
     const QString boxesPdf = dir.filePath(QStringLiteral("boxes.pdf"));
-    ASSERT_TRUE(writePage(canvasPdf, [&s](QPainter& p) { drawWithCanvas(p, s); }));
-    ASSERT_TRUE(writePage(boxesPdf, [&s](QPainter& p) { drawBoxByBox(p, s); }));
+    ASSERT_TRUE(writePage(canvasPdf, [&s](QPainter& p) { drawWithCanvas(p, s); }, turned));
+    ASSERT_TRUE(writePage(boxesPdf, [&s](QPainter& p) { drawBoxByBox(p, s); }, turned));
     for (const int dpi : {72, 150, 300}) {
         QString error;
         const QImage canvas = rasterised(canvasPdf, dpi, &error);
@@ -240,5 +250,10 @@ TEST(CanvasOnPdf, LooksAsTheSameDrawingBoxByBox) {
         EXPECT_GT(CountPixels(canvas, canvas.rect(), IsNot(0xFFFFFFFF)), 1000);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Page, CanvasOnPdf, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Turned" : "Upright");
+                         });
 
 }  // namespace
