@@ -33,11 +33,20 @@ QString reasonOf(const QFileDevice& file) {
 // Passes every write on to the file and remembers the first that did not go through whole.
 // Qt's file engine reports a write that stops part-way (the disk filling up in the middle of
 // a chunk) as a short count and no error, and the PDF engine ignores short counts: without
-// this, a truncated file would be committed as a success.
+// this, a truncated file would be committed as a success. The PDF engine writes in hundreds of
+// small pieces a page; they reach the file in blocks, each checked as it is written, and the
+// last when the writing is finished.
 class CheckedWrites : public QIODevice {
 public:
     explicit CheckedWrites(QFileDevice& file) : m_file(file) {
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        m_pending.reserve(kBlock);
+    }
+
+    // Writes out what is still held back.
+    void finish() {
+        if (!m_failed && !m_pending.isEmpty()) writeOut(m_pending.constData(), m_pending.size());
+        m_pending.clear();
     }
 
     bool failed() const { return m_failed; }
@@ -48,6 +57,20 @@ protected:
 
     qint64 writeData(const char* data, qint64 length) override {
         if (m_failed) return -1;
+        if (m_pending.size() + length > kBlock) {
+            if (!m_pending.isEmpty() && !writeOut(m_pending.constData(), m_pending.size()))
+                return -1;
+            m_pending.clear();
+        }
+        if (length >= kBlock) return writeOut(data, length) ? length : -1;
+        m_pending.append(data, length);
+        return length;
+    }
+
+private:
+    static constexpr qint64 kBlock = 64 * 1024;
+
+    bool writeOut(const char* data, qint64 length) {
         for (qint64 done = 0; done < length;) {
             errno = 0;
             const qint64 written = m_file.write(data + done, length - done);
@@ -57,15 +80,15 @@ protected:
                 m_reason = m_file.error() != QFileDevice::NoError ? reasonOf(m_file)
                            : error != 0                           ? systemReason(error)
                                                                   : systemReason(EIO);
-                return -1;
+                return false;
             }
             done += written;
         }
-        return length;
+        return true;
     }
 
-private:
     QFileDevice& m_file;
+    QByteArray m_pending;
     bool m_failed = false;
     QString m_reason;
 };
@@ -95,6 +118,7 @@ TFileResult writeAllOrNothing(const QString& path,
 
     CheckedWrites checked(*file);
     TFileResult result = write(checked);
+    checked.finish();
     // A write that did not go through outweighs both success and a cancel.
     if (checked.failed() && result.status != TFileResult::Status::Failed)
         result = failed(checked.reason());

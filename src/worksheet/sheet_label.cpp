@@ -33,23 +33,42 @@ void TSheetLabel::changed() {
     if (m_onChanged) m_onChanged();
 }
 
-QStringList TSheetLabel::wrap() const {
+namespace {
+
+// The longest head of text no wider than width, where the whole text is wider. Widths grow with
+// length. The characters' own advances, added up, point at the place; the head's own measure
+// confirms it in two shapings. Where kerning or shaping makes the sum miss, halving decides.
+int longestHeadThatFits(const QFontMetricsF& metrics, const QString& text, int width) {
+    const auto fits = [&](qsizetype n) { return metrics.horizontalAdvance(text.left(n)) <= width; };
+    qsizetype guess = 0;
+    for (qreal sum = 0; guess < text.size(); ++guess) {
+        sum += metrics.horizontalAdvance(text.at(guess));
+        if (sum > width) break;
+    }
+    if (guess < text.size() && (guess == 0 || fits(guess)) && !fits(guess + 1)) return int(guess);
+    int fitting = 0;
+    int tooLong = int(text.size());
+    while (tooLong - fitting > 1) {
+        const int mid = (fitting + tooLong) / 2;
+        if (fits(mid))
+            fitting = mid;
+        else
+            tooLong = mid;
+    }
+    return fitting;
+}
+
+}  // namespace
+
+std::vector<std::pair<QString, qreal>> TSheetLabel::wrap() const {
     const QFontMetricsF metrics(m_drawnFont);
-    if (m_wrapWidth <= 0 || metrics.horizontalAdvance(m_caption) <= m_wrapWidth) return {m_caption};
-    QStringList result;
     QString rest = m_caption;
-    while (!rest.isEmpty() && metrics.horizontalAdvance(rest) > m_wrapWidth) {
-        // The longest head that fits (widths grow with length, so halve the search), then
-        // back to just after the last comma in it, with the separator's space.
-        int fits = 0;
-        int tooLong = int(rest.size());
-        while (tooLong - fits > 1) {
-            const int mid = (fits + tooLong) / 2;
-            if (metrics.horizontalAdvance(rest.left(mid)) <= m_wrapWidth)
-                fits = mid;
-            else
-                tooLong = mid;
-        }
+    qreal restWidth = metrics.horizontalAdvance(rest);
+    std::vector<std::pair<QString, qreal>> result;
+    while (m_wrapWidth > 0 && !rest.isEmpty() && restWidth > m_wrapWidth) {
+        // The longest head that fits, then back to just after the last comma in it, with the
+        // separator's space.
+        const int fits = longestHeadThatFits(metrics, rest, m_wrapWidth);
         int cut = fits;
         for (int i = fits; i > 0; --i) {
             if (rest.at(i - 1) == u',' || rest.at(i - 1) == u'、') {
@@ -59,21 +78,24 @@ QStringList TSheetLabel::wrap() const {
         }
         while (cut < rest.size() && rest.at(cut) == u' ') ++cut;
         if (cut == 0) cut = 1;
-        result << rest.left(cut);
+        const QString line = rest.left(cut);
+        result.emplace_back(line, metrics.horizontalAdvance(line));
         rest = rest.mid(cut);
+        restWidth = metrics.horizontalAdvance(rest);
     }
-    if (!rest.isEmpty()) result << rest;
+    if (!rest.isEmpty() || result.empty()) result.emplace_back(rest, restWidth);
     return result;
 }
 
 const TSheetLabel::Layout& TSheetLabel::layout() const {
     if (!m_layout) {
         Layout l;
-        l.lines = wrap();
-        const QFontMetricsF metrics(m_drawnFont);
         qreal widest = 0;
-        for (const QString& line : l.lines)
-            widest = std::max(widest, metrics.horizontalAdvance(line));
+        for (auto& [line, width] : wrap()) {
+            l.lines << line;
+            widest = std::max(widest, width);
+        }
+        const QFontMetricsF metrics(m_drawnFont);
         l.width = int(std::ceil(widest));
         l.height = int(std::ceil(metrics.height())) * int(l.lines.size());
         m_layout = std::move(l);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -50,7 +52,8 @@ private:
         int height = 0;
     };
     const Layout& layout() const;
-    QStringList wrap() const;
+    // The lines, each with its advance (a text is measured by shaping it, which is not cheap).
+    std::vector<std::pair<QString, qreal>> wrap() const;
     void changed();
 
     QPoint m_topLeft;
