@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
     if (plan.action == TCommandAction::WriteGradingReports) return WriteGradingReports(plan);
     if (plan.action == TCommandAction::GradeWindow) return RunGradingWindow(plan.scanFiles);
 
+    // A run without a window shows no text of Qt's own: its font is the form's. Qt lays out a
+    // line edit's text in the application's font before the edit takes its parent's, and in a
+    // desktop font that meant two more faces and a fallback search of fontconfig at start-up.
+    if (!window) QApplication::setFont(TFormOxtavel::FilesOnlyFont());
     TFormOxtavel form(nullptr, window ? TFormOxtavel::TUse::Window : TFormOxtavel::TUse::FilesOnly);
     ApplySettingsChange(form, plan.fileSettings);
     ApplySettingsChange(form, plan.setSettings);

@@ -68,7 +68,7 @@ protected:
     }
 
 private:
-    static constexpr qint64 kBlock = 64 * 1024;
+    static constexpr qint64 kBlock = 16 * 1024;
 
     bool writeOut(const char* data, qint64 length) {
         for (qint64 done = 0; done < length;) {

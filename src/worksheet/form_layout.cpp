@@ -130,7 +130,7 @@ private:
 TFormOxtavel::TFormOxtavel(QWidget* parent, TUse use)
     : QWidget(parent), m_grid(std::make_unique<TStringGrid>()) {
     setWindowTitle(QStringLiteral("Oxtavel"));
-    setFont(use == TUse::Window ? windowFont() : InstalledFace(windowFont()));
+    setFont(use == TUse::Window ? windowFont() : FilesOnlyFont());
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -156,6 +156,10 @@ TFormOxtavel::TFormOxtavel(QWidget* parent, TUse use)
     // The client area shows the whole sheet below the menu bar; a smaller window scrolls.
     move(kWindowPosition);
     if (use == TUse::Window) resize(SheetRect().size() + QSize(0, MenuBar->sizeHint().height()));
+}
+
+QFont TFormOxtavel::FilesOnlyFont() {
+    return InstalledFace(windowFont());
 }
 
 TFormOxtavel::~TFormOxtavel() {

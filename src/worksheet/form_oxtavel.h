@@ -54,6 +54,9 @@ public:
     explicit TFormOxtavel(QWidget* parent = nullptr, TUse use = TUse::Window);
     ~TFormOxtavel() override;
 
+    // The font of a form for files (and of its controls).
+    static QFont FilesOnlyFont();
+
     // The sheet: texts drawn on it.
     TSheetLabel* Label00 = nullptr;
     TSheetLabel* LabelGappiNamae = nullptr;
