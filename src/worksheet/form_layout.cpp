@@ -132,24 +132,29 @@ TFormOxtavel::TFormOxtavel(QWidget* parent, TUse use)
     setWindowTitle(QStringLiteral("Oxtavel"));
     setFont(use == TUse::Window ? windowFont() : FilesOnlyFont());
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);  // the sheet is no Tab stop of its own
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_sheet = new TSheetView(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
-    buildMenuBar();
-    layout->setMenuBar(MenuBar);
+    // The scroll area and the menu bar belong to the window: a form for files has neither.
+    if (use == TUse::Window) {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setFocusPolicy(Qt::NoFocus);  // the sheet is no Tab stop of its own
+        m_scroll->setWidgetResizable(false);
+        m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_scroll);
+        buildMenuBar();
+        layout->setMenuBar(MenuBar);
+    }
 
     buildSheet();
     buildButtonRow();
     buildSettingsPanel();
     m_sheet->resize(SheetRect().size());
-    m_scroll->setWidget(m_sheet);
-    m_scroll->viewport()->installEventFilter(this);
+    if (m_scroll) {
+        m_scroll->setWidget(m_sheet);
+        m_scroll->viewport()->installEventFilter(this);
+    }
 
     connectHandlers();
     FormCreate(this);

@@ -48,7 +48,7 @@ public:
     // What the form is made for: the window a teacher works in, or only the files of a run
     // that shows no window. A form for files holds and draws the same sheet and settings; its
     // controls are never shown, so they are made in the installed face without looking up the
-    // designed name, and the window is not fitted to its menu bar.
+    // designed name, and it has no menu bar (MenuBar and the menu's actions stay null).
     enum class TUse { Window, FilesOnly };
 
     explicit TFormOxtavel(QWidget* parent = nullptr, TUse use = TUse::Window);

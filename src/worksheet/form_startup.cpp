@@ -31,8 +31,10 @@ void TFormOxtavel::FormCreate(QObject* sender) {
     QPalette white = m_sheet->palette();
     white.setColor(QPalette::Window, Qt::white);
     m_sheet->setPalette(white);
-    m_scroll->viewport()->setPalette(white);
-    m_scroll->viewport()->setAutoFillBackground(true);
+    if (m_scroll) {
+        m_scroll->viewport()->setPalette(white);
+        m_scroll->viewport()->setAutoFillBackground(true);
+    }
 
     // Default choices; each one that changes a control fires its handler at once.
     DefaultChoices::beingChosen = this;
