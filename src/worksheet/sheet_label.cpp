@@ -106,6 +106,9 @@ const TSheetLabel::Layout& TSheetLabel::layout() const {
 int TSheetLabel::LineCount() const {
     return int(layout().lines.size());
 }
+QStringList TSheetLabel::Lines() const {
+    return layout().lines;
+}
 int TSheetLabel::Width() const {
     return layout().width;
 }

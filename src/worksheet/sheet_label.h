@@ -38,6 +38,8 @@ public:
     // broken after a comma where it can be. 0 means one line, however long.
     void SetWrapWidth(int width);
     int LineCount() const;
+    // The caption as it is drawn, line by line.
+    QStringList Lines() const;
 
     void Paint(QPainter& painter) const;
 
