@@ -8,7 +8,8 @@
 
 bool TFormOxtavel::eventFilter(QObject* watched, QEvent* event) {
     // Beyond the sheet, the scroll area's own background is the window's background too.
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (m_scroll && watched == m_scroll->viewport() &&
+        event->type() == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) FormDblClick(this);
         return true;
     }

@@ -237,8 +237,10 @@ TEST_P(CanvasOnPdf, LooksAsTheSameDrawingBoxByBox) {
     const Scene s = scene();
     const QString canvasPdf = dir.filePath(QStringLiteral("canvas.pdf"));
     const QString boxesPdf = dir.filePath(QStringLiteral("boxes.pdf"));
-    ASSERT_TRUE(writePage(canvasPdf, [&s](QPainter& p) { drawWithCanvas(p, s); }, turned));
-    ASSERT_TRUE(writePage(boxesPdf, [&s](QPainter& p) { drawBoxByBox(p, s); }, turned));
+    ASSERT_TRUE(writePage(
+        canvasPdf, [&s](QPainter& p) { drawWithCanvas(p, s); }, turned));
+    ASSERT_TRUE(writePage(
+        boxesPdf, [&s](QPainter& p) { drawBoxByBox(p, s); }, turned));
     for (const int dpi : {72, 150, 300}) {
         QString error;
         const QImage canvas = rasterised(canvasPdf, dpi, &error);

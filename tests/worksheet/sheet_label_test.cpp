@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SheetLabelWrap,
     testing::Values(
         WrapRow{"FitsOnOneLine", QStringLiteral("表題１"), 1022},
-        WrapRow{"EmptyCaption", QString(), 1022},
-        WrapRow{"NoWrapWidth", kSettings.repeated(4), 0},
+        WrapRow{"EmptyCaption", QString(), 1022}, WrapRow{"NoWrapWidth", kSettings.repeated(4), 0},
         WrapRow{"SettingsLineOnTheSheet", kSettings.repeated(2), 1022},
         WrapRow{"SettingsLineNarrow", kSettings, 180},
         WrapRow{"JapaneseCommas", QStringLiteral("長い表題、").repeated(30), 300},
