@@ -37,16 +37,13 @@ QStringList expectedLines(const QFont& font, QString rest, int width) {
         int fits = 0;
         while (fits + 1 < rest.size() && metrics.horizontalAdvance(rest.left(fits + 1)) <= width)
             ++fits;
-        int cut = fits;
-        for (int i = fits; i > 0; --i) {
-            if (rest.at(i - 1) == u',' || rest.at(i - 1) == u'、') {
-                cut = i;
-                break;
-            }
-        }
+        // Back to just after the last comma of the head, if it has one, and past the spaces.
+        const QString head = rest.left(fits);
+        const qsizetype comma = std::max(head.lastIndexOf(u','), head.lastIndexOf(u'、'));
+        qsizetype cut = comma >= 0 ? comma + 1 : fits;
         while (cut < rest.size() && rest.at(cut) == u' ') ++cut;
-        lines << rest.left(std::max(cut, 1));
-        rest = rest.mid(std::max(cut, 1));
+        lines << rest.left(std::max<qsizetype>(cut, 1));
+        rest = rest.mid(std::max<qsizetype>(cut, 1));
     }
     if (!rest.isEmpty() || lines.isEmpty()) lines << rest;
     return lines;
