@@ -280,7 +280,7 @@ private:
     // Brings the open grading window of that grading file to the front; false for none.
     bool raiseGradingWindow(const QString& gradingPath);
 
-    QScrollArea* m_scroll = nullptr;
+    QScrollArea* m_scroll = nullptr;  // the window's; none in a form for files
     TSheetView* m_sheet = nullptr;
     std::vector<std::unique_ptr<TSheetLabel>> m_labels;
     std::unique_ptr<TStringGrid> m_grid;
