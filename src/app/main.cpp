@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
+#include "ruler/fonts.h"
 #include "worksheet/app_setup.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/grading_window.h"
@@ -63,7 +64,10 @@ int main(int argc, char** argv) {
     // A run without a window shows no text of Qt's own: its font is the form's. Qt lays out a
     // line edit's text in the application's font before the edit takes its parent's, and in a
     // desktop font that meant two more faces and a fallback search of fontconfig at start-up.
-    if (!window) QApplication::setFont(TFormOxtavel::FilesOnlyFont());
+    if (!window) {
+        SetTextForPaperOnly(true);
+        QApplication::setFont(TFormOxtavel::FilesOnlyFont());
+    }
     TFormOxtavel form(nullptr, window ? TFormOxtavel::TUse::Window : TFormOxtavel::TUse::FilesOnly);
     ApplySettingsChange(form, plan.fileSettings);
     ApplySettingsChange(form, plan.setSettings);

@@ -27,8 +27,7 @@ constexpr QStringView kNoQrCodes =
     u"採点用の印（QR コード）を作る部品が読み込めません（%1）。"
     u"「採点用の印を付ける」を外すか、Oxtavel を入れ直してください。";
 
-QFont pixelFont(const QString& family, int pixels) {
-    QFont font(family);
+QFont pixelFont(QFont font, int pixels) {
     font.setPixelSize(pixels);
     return font;
 }
@@ -85,7 +84,7 @@ void paintKeyMarks(QPainter& painter, const TSheetPlaces& places, int sheet) {
 
         // Under the blank, the reading a pupil who starts counting at the bar's end would give.
         if (const std::optional<QString> note = MistakeNote(p.length, p.start)) {
-            const QFont noteFont = pixelFont(places.smallFace, kNotePixels);
+            const QFont noteFont = pixelFont(places.smallFont, kNotePixels);
             painter.setFont(noteFont);
             painter.setPen(kNoteGrey);
             painter.drawText(
@@ -99,7 +98,7 @@ void paintSetFooter(QPainter& painter, const TSheetPlaces& places, int sheet, in
                     const QString& code) {
     // Right of "Oxtavel" and clear of the settings line: on one line where it fits, else the
     // sheet's number above the set's code.
-    const QFont font = pixelFont(places.smallFace, kFooterPixels);
+    const QFont font = pixelFont(places.smallFont, kFooterPixels);
     const QFontMetricsF metrics(font);
     const qreal left = places.footerLeft + 1 + kFooterGap;
     const qreal room = places.footerRight - kFooterGap - left;

@@ -13,8 +13,9 @@ struct TSheetPlaces {
     // The key's heading takes the place of the date-and-name line.
     QPoint heading;
     QFont headingFont;
-    // The face of the small texts a set adds: the key's note on a common mistake, the footer.
-    QString smallFace;
+    // The font of the small texts a set adds, the key's note on a common mistake and the footer;
+    // their sizes are the output room's.
+    QFont smallFont;
     struct Problem {
         int length = 0;  // the bar's length and start, millimetres
         int start = 0;

@@ -45,6 +45,11 @@ QHash<QString, bool>& drawnByInstalled() {
     return known;
 }
 
+bool& textForPaperOnly() {
+    static bool paperOnly = false;
+    return paperOnly;
+}
+
 const FaceRow* designedRow(const QString& family) {
     for (const FaceRow& row : kInstalledFaces)
         if (family.compare(*row.designed, Qt::CaseInsensitive) == 0) return &row;
@@ -85,11 +90,14 @@ QString InstalledFamily(const QString& family) {
     return *found ? row->installed : family;
 }
 
+void SetTextForPaperOnly(bool paperOnly) {
+    textForPaperOnly() = paperOnly;
+}
+
 QFont InstalledFace(const QFont& font) {
-    const QString family = font.family();
-    const QString installed = InstalledFamily(family);
-    if (installed == family) return font;
     QFont drawn = font;
-    drawn.setFamily(installed);
+    const QString installed = InstalledFamily(font.family());
+    if (installed != font.family()) drawn.setFamily(installed);
+    if (textForPaperOnly()) drawn.setHintingPreference(QFont::PreferNoHinting);
     return drawn;
 }

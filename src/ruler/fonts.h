@@ -17,9 +17,19 @@ void RegisterFontSubstitutes();
 // itself, any other family as it is.
 QString InstalledFamily(const QString& family);
 
+// Whether every text the process draws goes onto paper (a PDF or a printer) and none onto a
+// screen: a run that writes files and shows nothing. Call before any font is made.
+void SetTextForPaperOnly(bool paperOnly);
+
 // The same font named by the face that draws it, for measuring and drawing text whose font
 // keeps its designed name. Qt finds that face from the designed name too, but only after asking
 // fontconfig for the fallbacks of a family it does not know, once for every script of the text:
 // a third of the instructions of writing a one-page PDF. Asked by the installed name, Qt loads
 // the same face with the same settings and draws the same pixels.
+//
+// Text for paper only is not hinted: paper takes the glyphs' own outlines and advances (the
+// layout measures design advances either way), and fitting outlines to a screen's pixels
+// would only cost time. FreeType's auto-hinter first loads about a hundred sample glyphs of
+// each face to find its zones: millions of instructions and two megabytes of font file brought
+// into memory for a one-page PDF, whose pages come out the same without it.
 QFont InstalledFace(const QFont& font);

@@ -22,9 +22,10 @@ void TFormOxtavel::PaintKeyBase(QPainter& painter) const {
 TSheetPlaces TFormOxtavel::SheetPlaces() const {
     TSheetPlaces places;
     places.heading = QPoint(LabelGappiNamae->Left(), LabelGappiNamae->Top());
-    places.headingFont = QFont(kFacePGothic);
-    places.headingFont.setPixelSize(LabelGappiNamae->Font().pixelSize());
-    places.smallFace = kFacePGothic;
+    QFont heading(kFacePGothic);
+    heading.setPixelSize(LabelGappiNamae->Font().pixelSize());
+    places.headingFont = InstalledFace(heading);
+    places.smallFont = InstalledFace(QFont(kFacePGothic));
     places.unit = RadioGroupUnit->ItemIndex();
     const auto rulers = Rulers();
     const auto blanks = AnswerLabels();
@@ -45,7 +46,7 @@ TSheetPlaces TFormOxtavel::SheetPlaces() const {
         p.bottom = ruler->Top() + ruler->Height() - ruler->MarginVertical();
         p.blank = QPoint(blank->Left(), blank->Top());
         p.blankCaption = blank->Caption();
-        p.blankFont = blank->Font();
+        p.blankFont = InstalledFace(blank->Font());
         p.blankBottom = blank->Bounds().bottom();
     }
     places.footerLeft = LabelProjectName->Bounds().right();

@@ -74,6 +74,27 @@ TEST_P(InstalledFaceTest, MeasuresAsTheDesignedFont) {
     EXPECT_EQ(installed.tightBoundingRect(kSample), designed.tightBoundingRect(kSample));
 }
 
+// A run that writes files and shows nothing takes its text unhinted: it must lay the text out
+// as the window does, with the same advances and line heights.
+TEST_P(InstalledFaceTest, ForPaperOnlyIsUnhintedAndMeasuresAsTheDesignedFont) {
+    const FaceRow& row = GetParam();
+    SetTextForPaperOnly(true);
+    const QFont paper = InstalledFace(fontOf(row));
+    SetTextForPaperOnly(false);
+    EXPECT_EQ(paper.hintingPreference(), QFont::PreferNoHinting);
+    EXPECT_EQ(InstalledFace(fontOf(row)).hintingPreference(), QFont::PreferDefaultHinting);
+    EXPECT_EQ(paper.family(), row.installedFamily);
+    const QFontMetricsF designed(fontOf(row));
+    const QFontMetricsF unhinted(paper);
+    EXPECT_EQ(unhinted.horizontalAdvance(kSample), designed.horizontalAdvance(kSample));
+    for (const QChar c : kSample)
+        EXPECT_EQ(unhinted.horizontalAdvance(c), designed.horizontalAdvance(c)) << int(c.unicode());
+    EXPECT_EQ(unhinted.height(), designed.height());
+    EXPECT_EQ(unhinted.ascent(), designed.ascent());
+    EXPECT_EQ(unhinted.underlinePos(), designed.underlinePos());
+    EXPECT_EQ(unhinted.lineWidth(), designed.lineWidth());
+}
+
 TEST_P(InstalledFaceTest, DrawsTheSamePixelsAsTheDesignedFont) {
     const FaceRow& row = GetParam();
     for (const qreal scale : {1.0, 3.0}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include "output/sheet_pages.h"
 #include "pdf_tools.h"
 #include "problem_cells.h"
+#include "ruler/fonts.h"
 #include "ruler/measure.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/sheet_label.h"
@@ -254,6 +256,57 @@ TEST_F(ClassSet, FailedSetKeepsTheWindowsProblems) {
     EXPECT_EQ(result.status, TPdfResult::Status::Failed);
     EXPECT_FALSE(result.reason.isEmpty());
     EXPECT_EQ(problemCells(m_form), before);
+}
+
+// The pages of a PDF as pdftoppm draws them, at dpi.
+std::vector<QImage> renderedPages(const QString& pdf, const QString& folder, int dpi) {
+    const QString prefix = QDir(folder).filePath(QFileInfo(pdf).completeBaseName());
+    pdf_tools::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
+                                                QStringLiteral("-png"), pdf, prefix});
+    std::vector<QImage> pages;
+    for (const QString& name : QDir(folder).entryList(
+             {QFileInfo(prefix).fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name))
+        pages.push_back(QImage(QDir(folder).filePath(name)).convertToFormat(QImage::Format_RGB32));
+    return pages;
+}
+
+// A run that only writes files draws its text unhinted (ruler/fonts.h). Its pages must be the
+// window's: the sheet's texts and figures, the key's answers and notes, the set's footer.
+TEST_F(ClassSet, PagesOfARunWithoutAWindowAreTheWindowsPages) {
+    TClassSetRequest request;
+    request.sheets = 2;
+    request.answers = TAnswerPlacement::Each;
+    request.code = kCode;
+    // Bars away from the scale's zero: every key has a mistake note.
+    m_form.SpinEditStandard->SetValue(30);
+    const QString windowPdf = m_dir.filePath(QStringLiteral("window.pdf"));
+    ASSERT_TRUE(WriteClassSetPdf(m_form, windowPdf, request).written());
+    EXPECT_EQ(m_form.SheetPlaces().smallFont.hintingPreference(), QFont::PreferDefaultHinting);
+
+    SetTextForPaperOnly(true);
+    struct Restore {
+        ~Restore() { SetTextForPaperOnly(false); }
+    } restore;
+    TFormOxtavel paper(nullptr, TFormOxtavel::TUse::FilesOnly);
+    paper.SpinEditStandard->SetValue(30);
+    const QString paperPdf = m_dir.filePath(QStringLiteral("paper.pdf"));
+    ASSERT_TRUE(WriteClassSetPdf(paper, paperPdf, request).written());
+    const TSheetPlaces places = paper.SheetPlaces();
+    EXPECT_EQ(places.smallFont.hintingPreference(), QFont::PreferNoHinting);
+    EXPECT_EQ(places.headingFont.hintingPreference(), QFont::PreferNoHinting);
+    EXPECT_EQ(places.problems[0].blankFont.hintingPreference(), QFont::PreferNoHinting);
+
+    const std::vector<QImage> fromWindow = renderedPages(windowPdf, m_dir.path(), 150);
+    const std::vector<QImage> fromPaper = renderedPages(paperPdf, m_dir.path(), 150);
+    ASSERT_EQ(fromWindow.size(), 4u);
+    ASSERT_EQ(fromPaper.size(), fromWindow.size());
+    for (std::size_t i = 0; i < fromWindow.size(); ++i) {
+        EXPECT_EQ(fromPaper[i], fromWindow[i]) << "page " << i + 1;
+        EXPECT_GT(inkedPixelsIn(fromWindow[i], fromWindow[i].rect()), 10000) << "page " << i + 1;
+    }
+    // Each sheet, then its key: the keys' red answers are there to compare.
+    for (std::size_t i = 1; i < fromWindow.size(); i += 2)
+        EXPECT_GT(redPixelsIn(fromWindow[i], fromWindow[i].rect()), 100) << "page " << i + 1;
 }
 
 }  // namespace
