@@ -27,9 +27,11 @@ void SetTextForPaperOnly(bool paperOnly);
 // a third of the instructions of writing a one-page PDF. Asked by the installed name, Qt loads
 // the same face with the same settings and draws the same pixels.
 //
-// Text for paper only is not hinted: paper takes the glyphs' own outlines and advances (the
-// layout measures design advances either way), and fitting outlines to a screen's pixels
-// would only cost time. FreeType's auto-hinter first loads about a hundred sample glyphs of
-// each face to find its zones: millions of instructions and two megabytes of font file brought
-// into memory for a one-page PDF, whose pages come out the same without it.
+// Text for paper only is not hinted: paper takes the glyphs' own outlines, and fitting them to
+// a screen's pixels would only cost time. FreeType's auto-hinter first loads about a hundred
+// sample glyphs of each face to find its zones: millions of instructions and two megabytes of
+// font file brought into memory for a one-page PDF. With the desktop's usual slight hinting
+// (or none), Qt lays text out by the design advances either way, so the pages come out the same
+// as the window's; a desktop set to full hinting rounds the window's advances to its pixels,
+// and its paper-only pages keep the design advances that paper is made for.
 QFont InstalledFace(const QFont& font);

@@ -270,8 +270,9 @@ std::vector<QImage> renderedPages(const QString& pdf, const QString& folder, int
     return pages;
 }
 
-// A run that only writes files draws its text unhinted (ruler/fonts.h). Its pages must be the
-// window's: the sheet's texts and figures, the key's answers and notes, the set's footer.
+// A run that only writes files draws its text unhinted (ruler/fonts.h). With fontconfig's slight
+// hinting, as Debian sets it up, its pages must be the window's: the sheet's texts and figures,
+// the key's answers and notes, the set's footer.
 TEST_F(ClassSet, PagesOfARunWithoutAWindowAreTheWindowsPages) {
     TClassSetRequest request;
     request.sheets = 2;
