@@ -1,12 +1,14 @@
 #pragma once
 
-// Reading PDF files the program wrote, with poppler's tools: pages and their text.
+// Reading PDF files the program wrote, with poppler's tools: pages, their text and their images.
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace pdf_tools {
 
@@ -44,6 +46,18 @@ inline QString pageText(const QString& pdf, int page) {
     return run(QStringLiteral("pdftotext"),
                {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                 QString::number(page), pdf, QStringLiteral("-")});
+}
+
+// One page (1, 2, …) as pdftoppm draws it at dpi, in RGB32; a null image when it cannot.
+inline QImage pageImage(const QString& pdf, int page, int dpi) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) return {};
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-q"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+         QStringLiteral("-r"), QString::number(dpi), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace pdf_tools

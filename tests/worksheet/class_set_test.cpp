@@ -258,18 +258,6 @@ TEST_F(ClassSet, FailedSetKeepsTheWindowsProblems) {
     EXPECT_EQ(problemCells(m_form), before);
 }
 
-// The pages of a PDF as pdftoppm draws them, at dpi.
-std::vector<QImage> renderedPages(const QString& pdf, const QString& folder, int dpi) {
-    const QString prefix = QDir(folder).filePath(QFileInfo(pdf).completeBaseName());
-    pdf_tools::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
-                                                QStringLiteral("-png"), pdf, prefix});
-    std::vector<QImage> pages;
-    for (const QString& name : QDir(folder).entryList(
-             {QFileInfo(prefix).fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name))
-        pages.push_back(QImage(QDir(folder).filePath(name)).convertToFormat(QImage::Format_RGB32));
-    return pages;
-}
-
 // A run that only writes files draws its text unhinted (ruler/fonts.h). With fontconfig's slight
 // hinting, as Debian sets it up, its pages must be the window's: the sheet's texts and figures,
 // the key's answers and notes, the set's footer.
@@ -297,10 +285,13 @@ TEST_F(ClassSet, PagesOfARunWithoutAWindowAreTheWindowsPages) {
     EXPECT_EQ(places.headingFont.hintingPreference(), QFont::PreferNoHinting);
     EXPECT_EQ(places.problems[0].blankFont.hintingPreference(), QFont::PreferNoHinting);
 
-    const std::vector<QImage> fromWindow = renderedPages(windowPdf, m_dir.path(), 150);
-    const std::vector<QImage> fromPaper = renderedPages(paperPdf, m_dir.path(), 150);
-    ASSERT_EQ(fromWindow.size(), 4u);
-    ASSERT_EQ(fromPaper.size(), fromWindow.size());
+    ASSERT_EQ(pdfPages(windowPdf), 4);
+    ASSERT_EQ(pdfPages(paperPdf), 4);
+    std::vector<QImage> fromWindow, fromPaper;
+    for (int page = 1; page <= 4; ++page) {
+        fromWindow.push_back(pdf_tools::pageImage(windowPdf, page, 150));
+        fromPaper.push_back(pdf_tools::pageImage(paperPdf, page, 150));
+    }
     for (std::size_t i = 0; i < fromWindow.size(); ++i) {
         EXPECT_EQ(fromPaper[i], fromWindow[i]) << "page " << i + 1;
         EXPECT_GT(inkedPixelsIn(fromWindow[i], fromWindow[i].rect()), 10000) << "page " << i + 1;
