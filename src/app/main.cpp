@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     // A run without a window shows no text of Qt's own: its font is the form's. Qt lays out a
     // line edit's text in the application's font before the edit takes its parent's, and in a
     // desktop font that meant two more faces and a fallback search of fontconfig at start-up.
+    // All its text goes onto paper, so it is not hinted (ruler/fonts.h).
     if (!window) {
         SetTextForPaperOnly(true);
         QApplication::setFont(TFormOxtavel::FilesOnlyFont());
