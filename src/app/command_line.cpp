@@ -14,6 +14,8 @@ namespace {
 // A path stands whole in a message, so that a script can find the file; a path longer than any
 // the system accepts (characters) is cut all the same.
 constexpr int kShownPathChars = 4096;
+// A message quotes a path or two and a reason that may hold one (characters).
+constexpr int kShownMessageChars = 4 * kShownPathChars;
 // The help's lines are wrapped at this many terminal columns (a kanji takes two).
 constexpr int kHelpColumns = 80;
 
@@ -584,8 +586,14 @@ QString VersionText() {
     return QStringLiteral("Oxtavel %1\n").arg(QStringLiteral(PROJECT_VERSION));
 }
 
+QString ProgramMessageText(const QString& message) {
+    QStringList lines = message.split(u'\n');
+    for (QString& line : lines) line = ShownText(line, kShownMessageChars);
+    return QStringLiteral("oxtavel: %1\n").arg(lines.join(u'\n'));
+}
+
 QString CommandLineErrorText(const TCommandLineError& error) {
-    QString text = QStringLiteral("oxtavel: %1\n").arg(error.message);
+    QString text = ProgramMessageText(error.message);
     if (error.pointToHelp)
         text += QStringLiteral("使えるオプションは「oxtavel --help」で確かめてください。\n");
     return text;
@@ -602,15 +610,20 @@ QString ClassSetWrittenText(const TClassSetRequest& set, const QString& path) {
         .arg(AnswerPlacementName(set.answers), shownPath(path));
 }
 
+QString CannotWriteMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("%1 に書き出せませんでした: %2")
+        .arg(shownPath(path), ShownText(reason, kShownMessageChars));
+}
+
 QString CannotWriteText(const QString& path, const QString& reason) {
-    return QStringLiteral("oxtavel: %1 に書き出せませんでした: %2\n").arg(shownPath(path), reason);
+    return ProgramMessageText(CannotWriteMessage(path, reason));
 }
 
 QString DisplayFailureText(const QString& display) {
-    return QStringLiteral(
-               "oxtavel: ディスプレイ「%1」を開けませんでした。ディスプレイがなくても、"
-               "「oxtavel --pdf <file>」で学習プリントを PDF ファイルに書き出せます。\n")
-        .arg(shown(display));
+    return ProgramMessageText(
+        QStringLiteral("ディスプレイ「%1」を開けませんでした。ディスプレイがなくても、"
+                       "「oxtavel --pdf <file>」で学習プリントを PDF ファイルに書き出せます。")
+            .arg(shown(display)));
 }
 
 void WriteText(std::FILE* stream, const QString& text) {

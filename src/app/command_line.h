@@ -94,13 +94,19 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
 // What the program prints, each ending in a newline.
 QString HelpText();
 QString VersionText();
+// A message of the program for standard error: the one "oxtavel: " before it and a newline
+// after. Every line of it goes through ShownText, so that no control character of a file's name
+// or a file's content that a message quotes reaches the terminal.
+QString ProgramMessageText(const QString& message);
 // A refused command line, for standard error: "oxtavel: …" and, where it helps, where to look.
 QString CommandLineErrorText(const TCommandLineError& error);
 // What was written, for standard output; a script finds the path after "を " and a set's code
 // after "セット ".
 QString SheetWrittenText(const QString& path);
 QString ClassSetWrittenText(const TClassSetRequest& set, const QString& path);
-// A file that could not be written, with the system's reason, for standard error.
+// A file that could not be written, with the system's reason: the message, and its line for
+// standard error.
+QString CannotWriteMessage(const QString& path, const QString& reason);
 QString CannotWriteText(const QString& path, const QString& reason);
 // The display that could not be opened, for standard error.
 QString DisplayFailureText(const QString& display);

@@ -10,8 +10,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "grading/class_report.h"
 #include "grading/grading_csv.h"
@@ -87,7 +92,7 @@ int reportWrite(const TPdfResult& result, const QString& path, const QString& wr
 
 // Says a message of the window on standard error too, for whoever started it from a terminal.
 void echo(const QString& message) {
-    WriteText(stderr, QStringLiteral("oxtavel: %1\n").arg(message));
+    WriteText(stderr, ProgramMessageText(message));
 }
 
 // Two names of one file: the canonical paths where the files exist, else the clean absolute ones.
@@ -100,13 +105,71 @@ bool sameFile(const QString& a, const QString& b) {
     return identity(a) == identity(b);
 }
 
-// Writes the cut-outs of each pupil's page read (the first of a sheet scanned twice) into folder.
-// Returns the line that says why one could not be written, or an empty text.
-QString writeCutOuts(const TScanResult& result, const QString& folder) {
-    if (!QDir().mkpath(folder))
+// The folder for the cut-outs, made when it is not there yet, checked before a scan is read so
+// that a teacher does not wait for a long scan to learn the folder cannot be used. Returns why
+// it cannot, or an empty text.
+QString prepareCutOutFolder(const QString& folder) {
+    const QString shown = ShownText(QDir::toNativeSeparators(folder), 4096);
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return QStringLiteral(
+                   "%1 はフォルダではありません。切り抜きを書き出すフォルダを"
+                   "指定してください。")
+            .arg(shown);
+    if (!info.exists() && !QDir().mkpath(folder))
         return QStringLiteral("フォルダ %1 を作れません。書き込める場所を指定してください。")
-            .arg(ShownText(folder, 4096));
-    const QDir dir(folder);
+            .arg(shown);
+    // Writing a file there takes the right to write into it and to reach it.
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral(
+                   "フォルダ %1 に書き込めません（%2）。書き込める場所を指定して"
+                   "ください。")
+            .arg(shown, qt_error_string(errno));
+    return QString();
+}
+
+// Writes bytes as the file name in folder, all or nothing and never through a symbolic link
+// that someone put there: the bytes go to a new file of the folder's own (O_EXCL creates it and
+// does not follow a link), which then takes the name's place. rename() replaces the name itself,
+// whatever it pointed to; the file a planted link names stays as it was.
+TFileResult writeFileNoFollow(const QString& folder, const QString& name, const QByteArray& bytes) {
+    const auto failed = [](int error) {
+        return TFileResult{TFileResult::Status::Failed, qt_error_string(error)};
+    };
+    const QByteArray target = QFile::encodeName(QDir(folder).filePath(name));
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = QFile::encodeName(QDir(folder).filePath(
+            QStringLiteral(".%1.%2-%3.part").arg(name).arg(::getpid()).arg(attempt)));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100)) return failed(errno);
+    }
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t written =
+            ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (written > 0)
+            done += written;
+        else if (written < 0 && errno != EINTR)
+            error = errno;
+        else if (written == 0)
+            error = EIO;
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return failed(error);
+    }
+    return {TFileResult::Status::Written, QString()};
+}
+
+// Writes the cut-outs of each pupil's page read (the first of a sheet scanned twice) into folder.
+// Returns the message that says why one could not be written, or an empty text.
+QString writeCutOuts(const TScanResult& result, const QString& folder) {
     for (const TScanPage& page : result.pages) {
         if (page.kind != TScanPageKind::Pupil || page.duplicateOf >= 0) continue;
         for (int question = 0; question < kMarkProblems; ++question) {
@@ -116,10 +179,11 @@ QString writeCutOuts(const TScanResult& result, const QString& folder) {
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);
                 areas[std::size_t(area)].image.save(&buffer, "PNG");
-                const QString path =
-                    dir.filePath(CutOutFileName(*page.mark, question + 1, area, int(areas.size())));
-                if (const TFileResult written = WriteWholeFile(path, png); !written.written())
-                    return CannotWriteText(path, written.reason).trimmed();
+                const QString name =
+                    CutOutFileName(*page.mark, question + 1, area, int(areas.size()));
+                if (const TFileResult written = writeFileNoFollow(folder, name, png);
+                    !written.written())
+                    return CannotWriteMessage(QDir(folder).filePath(name), written.reason);
             }
         }
     }
@@ -175,14 +239,27 @@ int WriteGradingReports(const TCommandPlan& plan) {
 }
 
 int ReadScanFiles(const TCommandPlan& plan) {
-    const TScanResult result = ReadScan(plan.scanFiles, ClassSetPageLayout);
+    if (!plan.cropsDir.isEmpty()) {
+        if (const QString error = prepareCutOutFolder(plan.cropsDir); !error.isEmpty()) {
+            WriteText(stderr, ProgramMessageText(error));
+            return kExitFailure;
+        }
+    }
+    // A line a page on standard error, whether or not it is a terminal: a script reads the page
+    // lines on standard output, which stay as they are, and a log of standard error shows how far
+    // a run that was stopped came.
+    const TScanResult result =
+        ReadScan(plan.scanFiles, ClassSetPageLayout, [](int done, int total) {
+            WriteText(stderr, ProgramMessageText(ScanProgressText(done, total)));
+            return true;
+        });
     QString text;
     for (int i = 0; i < int(result.pages.size()); ++i) text += ScanPageLine(result, i) + u'\n';
     for (const QString& line : ScanSummaryLines(result)) text += line + u'\n';
     WriteText(stdout, text);
     if (!plan.cropsDir.isEmpty()) {
         if (const QString error = writeCutOuts(result, plan.cropsDir); !error.isEmpty()) {
-            WriteText(stderr, QStringLiteral("oxtavel: %1\n").arg(error));
+            WriteText(stderr, ProgramMessageText(error));
             return kExitFailure;
         }
     }

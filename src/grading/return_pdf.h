@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QImage>
+#include <QSizeF>
 #include <QString>
+#include <QTransform>
 #include <functional>
 
 #include "grading/grading.h"
@@ -15,8 +18,17 @@ struct TSetPageLayout;
 
 // Draws a sheet's marks on painter, whose units are millimetres on the paper: a ○ or × over each
 // marked answer's writing areas, the correct answer under the blank of each wrong one, and the
-// score ("5/6") right of the title. Answers not yet marked get nothing.
+// score ("5/6") right of the title; under a まちがい例 (EndReading) a two-line hint in kana
+// that the number at the bar's end was read and to count from where the bar starts. Answers not
+// yet marked get nothing. Nothing red touches the QR code with its quiet zone or a corner square
+// with its white: a text is moved beside or below them, a ○ or × is cut off there.
 void PaintGradedMarks(QPainter& painter, const TSetPageLayout& layout, const TGradedSheet& sheet);
+
+// A scanned page redrawn upright on paper of paperMm (millimetres) at the scan's usual
+// 200 dpi: smoothly resampled through paperToImage (millimetres on the paper to the scan's
+// pixels, projective for a photo), and where the scan does not reach (a page turned on the
+// glass, a corner off a photo) the scan's own paper colour, not white. Grey scans stay grey.
+QImage UprightScanPage(const QImage& scan, const QTransform& paperToImage, QSizeF paperMm);
 
 // Called after each page with the pages done and the pages in all; false cancels.
 using TReturnProgress = std::function<bool(int done, int total)>;

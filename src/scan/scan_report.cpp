@@ -9,14 +9,27 @@ namespace {
 
 // A file's name in a page's line: the name as given, never cut, control characters escaped.
 constexpr int kShownFileChars = 4096;
+// A reason holds a file's name and a sentence or two around it.
+constexpr int kShownReasonChars = kShownFileChars + 512;
+
+// The words of a page's line, for scripts and for the teacher.
+struct PageWords {
+    QStringView sheet;
+    QStringView key;
+    QStringView blank;
+    QStringView unreadable;
+    QStringView duplicate;  // %1: the page it repeats
+};
+constexpr PageWords kScriptWords{u"sheet", u"key", u"blank", u"unreadable", u" (duplicate of %1)"};
+constexpr PageWords kTeacherWords{u"シート", u"解答", u"白紙", u"読めない", u"（%1 と重複）"};
 
 QString fileShown(const TScanPage& page) {
     return ShownText(page.file, kShownFileChars);
 }
 
-QString setPage(const TSetMark& mark) {
+QString setPage(const TSetMark& mark, const PageWords& words) {
     return QStringLiteral("%1 %2 %3/%4")
-        .arg(mark.key ? QStringLiteral("key") : QStringLiteral("sheet"), mark.code)
+        .arg((mark.key ? words.key : words.sheet).toString(), mark.code)
         .arg(mark.sheet)
         .arg(mark.sheets);
 }
@@ -40,22 +53,24 @@ QString ranges(const std::vector<int>& numbers) {
 
 }  // namespace
 
-QString ScanPageLine(const TScanResult& result, int index) {
+QString ScanPageLine(const TScanResult& result, int index, TScanWords language) {
+    const PageWords& words = language == TScanWords::Script ? kScriptWords : kTeacherWords;
     const TScanPage& page = result.pages.at(std::size_t(index));
     QString what;
     switch (page.kind) {
         case TScanPageKind::Pupil:
         case TScanPageKind::Key:
-            what = setPage(*page.mark);
+            what = setPage(*page.mark, words);
             if (page.duplicateOf >= 0)
-                what += QStringLiteral(" (duplicate of %1)")
-                            .arg(pagePlace(result.pages.at(std::size_t(page.duplicateOf))));
+                what += words.duplicate.toString().arg(
+                    pagePlace(result.pages.at(std::size_t(page.duplicateOf))));
             break;
         case TScanPageKind::Blank:
-            what = QStringLiteral("blank");
+            what = words.blank.toString();
             break;
         case TScanPageKind::Unreadable:
-            what = QStringLiteral("unreadable: ") + page.reason;
+            what = QStringLiteral("%1: %2").arg(words.unreadable.toString(),
+                                                ShownText(page.reason, kShownReasonChars));
             break;
     }
     return QStringLiteral("%1: %2").arg(pagePlace(page), what);
@@ -119,6 +134,10 @@ QStringList ScanSummaryLines(const TScanResult& result) {
         lines << QStringLiteral("読めないページ: %1").arg(unreadable.join(QStringLiteral(", ")));
     if (result.cancelled) lines << QStringLiteral("途中で中止しました。");
     return lines;
+}
+
+QString ScanProgressText(int done, int total) {
+    return QStringLiteral("%1/%2 ページ").arg(done).arg(total);
 }
 
 bool ScanFullyRead(const TScanResult& result) {

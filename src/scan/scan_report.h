@@ -14,10 +14,25 @@
 //   scan.pdf 5: blank
 //   scan.pdf 6: unreadable: <the reason, in Japanese>
 //   scan.pdf 7: sheet 7K2MQX 12/30 (duplicate of scan.pdf 3)
-// The words before the reason are fixed, for scripts; the file name is shown as ShownText shows
-// untrusted text.
+// The words before the reason are fixed, for scripts; the file name and the reason (which names
+// the file too) are shown as ShownText shows untrusted text.
+//
+// The window speaks to the teacher in Japanese, with the same places:
+//   scan.pdf 3: シート 7K2MQX 12/30
+//   scan.pdf 4: 解答 7K2MQX 12/30
+//   scan.pdf 5: 白紙
+//   scan.pdf 6: 読めない: <the reason>
+//   scan.pdf 7: シート 7K2MQX 12/30（scan.pdf 3 と重複）
+enum class TScanWords {
+    Script,   // the command line's documented English words
+    Teacher,  // the window's Japanese
+};
 
-QString ScanPageLine(const TScanResult& result, int index);
+QString ScanPageLine(const TScanResult& result, int index,
+                     TScanWords language = TScanWords::Script);
+
+// A long scan's progress, one line for standard error: "3/30 ページ".
+QString ScanProgressText(int done, int total);
 
 // The summary: the pages by kind, each set's sheets found and missing, and the pages that could
 // not be read.

@@ -24,7 +24,8 @@ TScanResultDialog::TScanResultDialog(std::shared_ptr<const TScanResult> result, 
     LabelSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ListPages = new QListWidget(this);
     for (int i = 0; i < int(m_result->pages.size()); ++i) {
-        auto* item = new QListWidgetItem(ScanPageLine(*m_result, i), ListPages);
+        auto* item =
+            new QListWidgetItem(ScanPageLine(*m_result, i, TScanWords::Teacher), ListPages);
         switch (m_result->pages[std::size_t(i)].kind) {
             case TScanPageKind::Unreadable:
                 item->setForeground(kUnreadableRed);
