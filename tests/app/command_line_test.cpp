@@ -486,3 +486,129 @@ TEST_F(CommandLine, WritesTheReportsOfAGradingFile) {
     EXPECT_TRUE(refused.errLines[0].startsWith(QStringLiteral("oxtavel: ")));
     EXPECT_FALSE(QFileInfo::exists(notWritten));
 }
+
+namespace {
+
+bool holdsControl(const QString& text) {
+    for (const QChar c : text)
+        if (c != u'\n' && (c.unicode() < 0x20 || c.unicode() == 0x7F)) return true;
+    return false;
+}
+
+}  // namespace
+
+// A long scan says how far it has come, page by page, on standard error only: the page lines a
+// script reads on standard output stay exactly as they were.
+TEST_F(CommandLine, ScanShowsItsProgressOnStandardErrorOnly) {
+    const QString set = m_dir.filePath(QStringLiteral("set.pdf"));
+    ASSERT_EQ(run({QStringLiteral("--pdf"), set, QStringLiteral("--sheets=2"),
+                   QStringLiteral("--code=7K2MQX")})
+                  .exitCode,
+              0);
+    const Outcome r = run({QStringLiteral("--scan"), set});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QStringLiteral("%1 1: sheet 7K2MQX 1/2\n"
+                                    "%1 2: sheet 7K2MQX 2/2\n"
+                                    "2 ページ: 生徒のシート 2、解答 0、白紙 0、読めない 0\n"
+                                    "セット 7K2MQX: 2 枚中 2 枚\n")
+                         .arg(set));
+    EXPECT_EQ(r.errLines, (QStringList{QStringLiteral("oxtavel: 1/2 ページ"),
+                                       QStringLiteral("oxtavel: 2/2 ページ")}));
+}
+
+// Names from outside (a file's name, with an escape and a bell in it) reach the terminal escaped
+// in every line that shows them: the page's line, its reason, the summary and a refusal.
+TEST_F(CommandLine, ScanShowsOutsideNamesEscapedInReasonsAndRefusals) {
+    const QString name = QStringLiteral("lost\x1b[2J\x07.png");
+    const Outcome r = run({QStringLiteral("--scan"), name});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(holdsControl(r.out)) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith(
+        QStringLiteral("lost\\x1B[2J\\x07.png 0: unreadable: ファイル「lost\\x1B[2J\\x07.png」")))
+        << r.out.toStdString();
+
+    const QString notAFolder = m_dir.filePath(QStringLiteral("crops\x1b]0;owned\x07"));
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const Outcome refused =
+        run({QStringLiteral("--scan"), name, QStringLiteral("--crops"), notAFolder});
+    ASSERT_EQ(refused.errLines.size(), 1);
+    EXPECT_FALSE(holdsControl(refused.errLines[0])) << refused.errLines[0].toStdString();
+    EXPECT_TRUE(refused.errLines[0].contains(QStringLiteral("crops\\x1B]0;owned\\x07")))
+        << refused.errLines[0].toStdString();
+}
+
+// A folder for the cut-outs that cannot be used is said at once, in one line, before a page is
+// read: nothing on standard output, no progress.
+struct CropsFolderRow {
+    std::string name;
+    QString folder;  // "%1" stands for the test's folder, which holds a file "a-file"
+};
+
+class CropsFolder : public CommandLine, public testing::WithParamInterface<CropsFolderRow> {};
+
+TEST_P(CropsFolder, IsRefusedBeforeTheScanIsRead) {
+    QFile file(m_dir.filePath(QStringLiteral("a-file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const Outcome r = run({QStringLiteral("--scan"), QStringLiteral("scan.png"),
+                           QStringLiteral("--crops"), GetParam().folder.arg(m_dir.path())});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QString());
+    ASSERT_EQ(r.errLines.size(), 1) << r.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.errLines[0].startsWith(QStringLiteral("oxtavel: ")));
+    EXPECT_FALSE(r.errLines[0].startsWith(QStringLiteral("oxtavel: oxtavel:")));
+    EXPECT_TRUE(r.errLines[0].contains(QStringLiteral("a-file"))) << r.errLines[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CropsFolder,
+    testing::Values(CropsFolderRow{"AFileNotAFolder", QStringLiteral("%1/a-file")},
+                    CropsFolderRow{"UnderAFile", QStringLiteral("%1/a-file/crops")}),
+    rowName<CropsFolderRow>);
+
+// The cut-outs never go through a link someone put in their folder: the file it names stays as
+// it was, and the cut-out takes the link's place. One that cannot be written (a folder in its
+// way) is said in one line with one "oxtavel:".
+TEST_F(CommandLine, CropsNeverWriteThroughALinkInTheirFolder) {
+    const QString set = m_dir.filePath(QStringLiteral("set.pdf"));
+    ASSERT_EQ(run({QStringLiteral("--pdf"), set, QStringLiteral("--code=7K2MQX"),
+                   QStringLiteral("--set"), QStringLiteral("unit=cm")})
+                  .exitCode,
+              0);
+    const QString crops = m_dir.filePath(QStringLiteral("crops"));
+    ASSERT_TRUE(QDir().mkpath(crops));
+    const QString precious = m_dir.filePath(QStringLiteral("precious.txt"));
+    QFile file(precious);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a teacher's notes");
+    file.close();
+    const QString planted = QDir(crops).filePath(QStringLiteral("7K2MQX_1_1.png"));
+    ASSERT_TRUE(QFile::link(precious, planted));
+
+    const Outcome r = run({QStringLiteral("--scan"), set, QStringLiteral("--crops"), crops});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("a teacher's notes"));
+    EXPECT_FALSE(QFileInfo(planted).isSymLink());
+    EXPECT_FALSE(QImage(planted).isNull());
+    EXPECT_EQ(QDir(crops).entryList(QDir::Files | QDir::Hidden).size(), 6)
+        << "no temporary file left";
+
+    ASSERT_TRUE(QFile::remove(planted));
+    ASSERT_TRUE(QDir().mkpath(planted));
+    const Outcome blocked = run({QStringLiteral("--scan"), set, QStringLiteral("--crops"), crops});
+    EXPECT_EQ(blocked.exitCode, 1);
+    ASSERT_EQ(blocked.errLines.size(), 2) << blocked.errLines.join(u'\n').toStdString();
+    EXPECT_EQ(blocked.errLines[0], QStringLiteral("oxtavel: 1/1 ページ"));
+    EXPECT_TRUE(blocked.errLines[1].startsWith(
+        QStringLiteral("oxtavel: %1 に書き出せませんでした: ").arg(planted)))
+        << blocked.errLines[1].toStdString();
+    EXPECT_EQ(QDir(crops).entryList(QDir::Files | QDir::Hidden).size(), 5)
+        << "no temporary file left";
+}

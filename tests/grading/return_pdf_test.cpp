@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "grading_support.h"
 #include "model/choices.h"
 #include "named_rows.h"
+#include "output/file_writer.h"
 #include "output/sheet_pages.h"
 #include "scan/scan_reader.h"
 
@@ -261,5 +263,114 @@ INSTANTIATE_TEST_SUITE_P(
                  TFileResult::Status::Failed, "採点したシートがない", false},
         NoReturn{"cancelled", [](TGrading&) {}, TFileResult::Status::Cancelled, "", false, true}),
     rowName<NoReturn>);
+
+// Nothing red over the QR code (with its quiet zone) or a corner square (with its white), even
+// where an answer's ○, × and correct answer would reach them; a まちがい例 gets its hint in kana
+// and a plain × none. Drawn into a PDF, read back as a viewer reads it.
+TEST_P(MarksOnTheProgramsPage, KeepOffTheMarksAndHintUnderAnEndReading) {
+    TGradedSheet sheet;
+    sheet.mark.code = QStringLiteral("7K2MQX");
+    sheet.mark.sheet = 1;
+    sheet.mark.sheets = 30;
+    sheet.mark.unit = GetParam();
+    sheet.mark.problems = {{{0, 188}, {5, 197}, {0, 101}, {12, 188}, {0, 199}, {1, 178}}};
+    sheet.marks = {TMark::EndReading, TMark::Wrong, TMark::Correct,
+                   TMark::EndReading, TMark::Wrong, TMark::EndReading};
+    const TSetPageLayout plain = *ClassSetPageLayout(sheet.mark);
+    QTemporaryDir dir;
+    // The marks drawn into a PDF and rendered as a viewer renders it; and the PDF's text.
+    const auto render = [&](const TSetPageLayout& layout, QString* text) {
+        const QString path = dir.filePath(QStringLiteral("marks.pdf"));
+        EXPECT_TRUE(
+            WritePdfFile(path, QStringLiteral("marks"), [&](QPainter& painter, QPdfWriter& w) {
+                const QPoint area = w.pageLayout().paintRectPixels(w.resolution()).topLeft();
+                painter.translate(-area.x(), -area.y());
+                painter.scale(w.resolution() / 25.4, w.resolution() / 25.4);
+                PaintGradedMarks(painter, layout, sheet);
+                return true;
+            }).written());
+        const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(path);
+        const std::unique_ptr<Poppler::Page> page = pdf->page(0);
+        *text = page->text(QRectF()).remove(u' ').remove(u'\n');
+        return page->renderToImage(kRenderDpi * 2, kRenderDpi * 2);
+    };
+    const auto pixels = [](const QRectF& mm) {
+        const double perMm = kRenderDpi * 2 / 25.4;
+        return QRectF(mm.topLeft() * perMm, mm.bottomRight() * perMm).toAlignedRect();
+    };
+
+    // The hint once for each まちがい例 (three), none for a plain ×; never over a ruler.
+    QString text;
+    const QImage image = render(plain, &text);
+    EXPECT_EQ(text.count(QStringLiteral("よんだね。")), 3) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("はじまりからかぞえよう。")), 3) << text.toStdString();
+    for (int q = 0; q < kMarkProblems; ++q)
+        EXPECT_EQ(redPixels(image, pixels(plain.rulers[q])), 0) << "ruler " << q + 1;
+
+    // The code and a square where the first answer's marks would go, wherever the layout puts
+    // them: clear of red all the same (checked a few tenths of a millimetre inside, where a
+    // viewer's smoothing of an edge outside cannot reach).
+    TSetPageLayout moved = plain;
+    const QRectF first = unionOf(plain.answers[0].areas);
+    moved.qrCode = QRectF(first.left() + 5, first.bottom() + 2, 14, 14);
+    moved.cornerSquares.push_back(QRectF(first.center().x(), first.top() - 2, 3, 3));
+    const QImage near = render(moved, &text);
+    const double zone = moved.qrCode.width() * 4 / 21 - 0.3;
+    EXPECT_EQ(redPixels(near, pixels(moved.qrCode.adjusted(-zone, -zone, zone, zone))), 0);
+    for (const QRectF& square : moved.cornerSquares) {
+        const double white = square.width() / 2 - 0.3;
+        EXPECT_EQ(redPixels(near, pixels(square.adjusted(-white, -white, white, white))), 0);
+    }
+    EXPECT_GT(redPixels(near, pixels(first.adjusted(-3, -3, 3, 3))), 20) << "the × still drawn";
+}
+
+// A page turned on the glass comes back upright on paper of its own colour, with no wedge of
+// white where the scan does not reach, and its straight lines straight rather than in steps.
+TEST(UprightScanPage, FillsWithThePapersColourAndResamplesSmoothly) {
+    constexpr double kScanPerMm = 4;
+    constexpr int kPaperGrey = 200;
+    const QSizeF paper(100, 70);
+    // A grey page with one long black line, 0.5 mm thick, scanned turned by 3 degrees and cut to
+    // the paper's own size, so that its corners fall outside the scan.
+    QTransform paperToImage;
+    paperToImage.translate(paper.width() * kScanPerMm / 2, paper.height() * kScanPerMm / 2);
+    paperToImage.rotate(3);
+    paperToImage.scale(kScanPerMm, kScanPerMm);
+    paperToImage.translate(-paper.width() / 2, -paper.height() / 2);
+    QImage scan((paper * kScanPerMm).toSize(), QImage::Format_RGB32);
+    scan.fill(Qt::black);
+    {
+        QPainter painter(&scan);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setTransform(paperToImage);
+        painter.fillRect(QRectF(QPointF(0, 0), paper), QColor(kPaperGrey, kPaperGrey, kPaperGrey));
+        painter.fillRect(QRectF(10, 35, 80, 0.5), Qt::black);
+    }
+    scan = scan.convertToFormat(QImage::Format_Grayscale8);
+
+    const QImage upright = UprightScanPage(scan, paperToImage, paper);
+
+    const double perMm = upright.width() / paper.width();
+    ASSERT_NEAR(perMm, 200 / 25.4, 0.1);
+    // The paper's corners: outside the turned scan, drawn as its paper.
+    for (const QPointF corner : {QPointF(1, 1), QPointF(99, 1), QPointF(1, 69), QPointF(99, 69)})
+        EXPECT_NEAR(qGray(upright.pixel((corner * perMm).toPoint())), kPaperGrey, 12)
+            << corner.x() << "," << corner.y();
+    // The line's centre in each column (ink-weighted) lies on one straight row: a nearest-pixel
+    // redraw moves it in steps of a scan pixel (a quarter millimetre).
+    double lowest = 1e9, highest = -1e9;
+    for (int x = int(15 * perMm); x < int(85 * perMm); ++x) {
+        double ink = 0, moment = 0;
+        for (int y = int(33 * perMm); y < int(38 * perMm); ++y) {
+            const double dark = std::max(0, kPaperGrey - qGray(upright.pixel(x, y)));
+            ink += dark;
+            moment += dark * y;
+        }
+        ASSERT_GT(ink, 0);
+        lowest = std::min(lowest, moment / ink);
+        highest = std::max(highest, moment / ink);
+    }
+    EXPECT_LT((highest - lowest) / perMm, 0.12) << "millimetres the line wanders";
+}
 
 }  // namespace

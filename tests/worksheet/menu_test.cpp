@@ -619,10 +619,10 @@ TEST_F(ClassSetFromMenu, MarksFollowTheCheckBoxAndTheScanIsReadBackFromTheMenu) 
     auto* shown = form->findChild<TScanResultDialog*>();
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(shown->ListPages->count(), 3);
-    EXPECT_EQ(shown->ListPages->item(0)->text(), marked + QStringLiteral(" 1: sheet 7K2MQX 1/2"));
-    EXPECT_EQ(shown->ListPages->item(1)->text(), marked + QStringLiteral(" 2: sheet 7K2MQX 2/2"));
+    EXPECT_EQ(shown->ListPages->item(0)->text(), marked + QStringLiteral(" 1: シート 7K2MQX 1/2"));
+    EXPECT_EQ(shown->ListPages->item(1)->text(), marked + QStringLiteral(" 2: シート 7K2MQX 2/2"));
     EXPECT_TRUE(
-        shown->ListPages->item(2)->text().startsWith(plain + QStringLiteral(" 1: unreadable: ")));
+        shown->ListPages->item(2)->text().startsWith(plain + QStringLiteral(" 1: 読めない: ")));
     EXPECT_TRUE(shown->LabelSummary->text().contains(QStringLiteral("セット 7K2MQX: 2 枚中 2 枚")))
         << shown->LabelSummary->text().toStdString();
     shown->close();
