@@ -96,17 +96,28 @@ QImage CutOutArea(const QImage& grey, const QTransform& paperToImage, const QRec
     QImage cut(width, height, QImage::Format_Grayscale8);
     const std::uint8_t* bits = grey.constBits();
     const qsizetype bytesPerLine = grey.bytesPerLine();
-    // Image position of each cut-out pixel's centre: a start and two steps, the map being affine.
-    const QPointF origin =
-        paperToImage.map(frame.topLeft() + QPointF(kCutOutPixel / 2, kCutOutPixel / 2));
-    const QPointF stepX = paperToImage.map(QPointF(kCutOutPixel, 0)) - paperToImage.map(QPointF());
-    const QPointF stepY = paperToImage.map(QPointF(0, kCutOutPixel)) - paperToImage.map(QPointF());
+    // Each cut-out pixel's centre mapped through the transform on its own: the map may be
+    // projective (a photo), so the image's numerators and the homogeneous w step linearly along
+    // a row and are divided per pixel.
+    const QPointF first = frame.topLeft() + QPointF(kCutOutPixel / 2, kCutOutPixel / 2);
+    const auto homogeneous = [&paperToImage](const QPointF& p) {
+        return std::array<double, 3>{
+            paperToImage.m11() * p.x() + paperToImage.m21() * p.y() + paperToImage.m31(),
+            paperToImage.m12() * p.x() + paperToImage.m22() * p.y() + paperToImage.m32(),
+            paperToImage.m13() * p.x() + paperToImage.m23() * p.y() + paperToImage.m33()};
+    };
+    const std::array<double, 3> step = {paperToImage.m11() * kCutOutPixel,
+                                        paperToImage.m12() * kCutOutPixel,
+                                        paperToImage.m13() * kCutOutPixel};
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = cut.scanLine(y);
-        QPointF p = origin + stepY * y;
-        for (int x = 0; x < width; ++x, p += stepX)
-            row[x] =
-                std::uint8_t(sample(bits, bytesPerLine, grey.width(), grey.height(), p.x(), p.y()));
+        std::array<double, 3> h = homogeneous(first + QPointF(0, kCutOutPixel * y));
+        for (int x = 0; x < width; ++x) {
+            row[x] = h[2] > 0 ? std::uint8_t(sample(bits, bytesPerLine, grey.width(), grey.height(),
+                                                    h[0] / h[2], h[1] / h[2]))
+                              : std::uint8_t(kWhite);
+            for (int i = 0; i < 3; ++i) h[i] += step[i];
+        }
     }
     return cut;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 
@@ -12,6 +13,8 @@ class TPdfDocument {
 public:
     virtual ~TPdfDocument() = default;
     virtual int PageCount() const = 0;
+    // Page index's size as the file declares it, points (1/72 inch); an empty size when unknown.
+    virtual QSizeF PageSize(int index) const = 0;
     // Page index (0, 1, …) rendered at dpi, or a null image when it cannot be.
     virtual QImage RenderPage(int index, double dpi) const = 0;
 };

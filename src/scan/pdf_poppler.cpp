@@ -12,6 +12,11 @@ public:
 
     int PageCount() const override { return m_document->numPages(); }
 
+    QSizeF PageSize(int index) const override {
+        const std::unique_ptr<Poppler::Page> page = m_document->page(index);
+        return page ? page->pageSizeF() : QSizeF();
+    }
+
     QImage RenderPage(int index, double dpi) const override {
         const std::unique_ptr<Poppler::Page> page = m_document->page(index);
         return page ? page->renderToImage(dpi, dpi) : QImage();

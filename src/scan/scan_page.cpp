@@ -154,6 +154,8 @@ std::optional<double> shareFromSquare(const QTransform& fromCode, const QPointF&
 
 // The largest distance (image pixels) between the code's corners in the scan and where the fit
 // puts those of the code printed at the share within [kMinCodeShare, 1] that brings them nearest.
+// The fit may be projective: the share is judged in the scan near the code, where the map is
+// nearly affine, and the corners are shrunk on the paper.
 double codeDisagreement(const QTransform& fit, const QRectF& code,
                         const std::vector<QPointF>& codeInScan) {
     const QPointF centre = fit.map(code.center());
@@ -165,11 +167,25 @@ double codeDisagreement(const QTransform& fit, const QRectF& code,
         length += dot(out, out);
     }
     const double share = std::clamp(length > 0 ? along / length : 1.0, kMinCodeShare, 1.0);
+    const std::vector<QPointF> shrunk = codeCorners(code, share);
     double worst = 0;
-    for (std::size_t i = 0; i < full.size(); ++i)
-        worst =
-            std::max(worst, distance(centre + (fit.map(full[i]) - centre) * share, codeInScan[i]));
+    for (std::size_t i = 0; i < shrunk.size(); ++i)
+        worst = std::max(worst, distance(fit.map(shrunk[i]), codeInScan[i]));
     return worst;
+}
+
+// Whether a fit's scale lies within what is read, at the paper's centre (pixels per millimetre).
+bool readableScale(const QTransform& fit, const TSetPageLayout& layout) {
+    const double perMm =
+        PixelsPerMillimetreAt(fit, QPointF(layout.paper.width() / 2, layout.paper.height() / 2));
+    return perMm >= kMinPixelsPerMm && perMm <= kMaxPixelsPerMm;
+}
+
+// Whether the squares' registration agrees with the QR code's corners in the scan.
+bool agreesWithCode(const QTransform& fit, const TSetPageLayout& layout,
+                    const std::vector<QPointF>& codeInScan) {
+    return codeDisagreement(fit, layout.qrCode, codeInScan) <=
+           kMaxCodeDisagreement * PixelsPerMillimetreAt(fit, layout.qrCode.center());
 }
 
 // The page's transform from its corner squares, started from the QR code's; none when too few
@@ -223,21 +239,53 @@ std::optional<QTransform> registerPage(const QImage& grey, const TSetPageLayout&
         inScan.push_back(*centre);
         anchorsOnPaper.push_back(square.center());
         anchorsInScan.push_back(*centre);
-        const std::optional<QTransform> better = onPaper.size() >= 3
-                                                     ? FitAffine(onPaper, inScan)
-                                                     : FitAffine(anchorsOnPaper, anchorsInScan);
+        // Three squares and the code's corners know the keystone of a photo well enough to
+        // look for the fourth; fewer points an affine map.
+        std::optional<QTransform> better;
+        if (onPaper.size() >= 4)
+            better = FitProjective(onPaper, inScan);
+        else if (onPaper.size() == 3)
+            better = FitProjective(anchorsOnPaper, anchorsInScan);
+        if (!better)
+            better = onPaper.size() >= 3 ? FitAffine(onPaper, inScan)
+                                         : FitAffine(anchorsOnPaper, anchorsInScan);
         if (better) current = *better;
     }
     const std::optional<QTransform> fit = FitAffine(onPaper, inScan);
-    if (!fit) return std::nullopt;
+    if (!fit || !readableScale(*fit, layout)) return std::nullopt;
     const double fitPerMm = PixelsPerMillimetre(*fit);
-    if (fitPerMm < kMinPixelsPerMm || fitPerMm > kMaxPixelsPerMm) return std::nullopt;
+    bool affine = true;
     for (std::size_t i = 0; i < onPaper.size(); ++i)
         if (distance(fit->map(onPaper[i]), inScan[i]) > kMaxSquareResidual * fitPerMm)
-            return std::nullopt;
-    if (codeDisagreement(*fit, layout.qrCode, codeInScan) > kMaxCodeDisagreement * fitPerMm)
+            affine = false;
+    // A scanner's page is affine; a photo's is not, and four squares give its projective map,
+    // which the code's corners then confirm.
+    if (affine) return agreesWithCode(*fit, layout, codeInScan) ? fit : std::nullopt;
+    if (onPaper.size() < 4) return std::nullopt;
+    const std::optional<QTransform> projective = FitProjective(onPaper, inScan);
+    if (!projective || !readableScale(*projective, layout) ||
+        !agreesWithCode(*projective, layout, codeInScan))
         return std::nullopt;
-    return fit;
+    return projective;
+}
+
+// A page registered: its transform to the image as given, and its writing areas cut out.
+TScanPage registeredPage(TScanPageKind kind, const TSetMark& mark, const QImage& grey,
+                         const QTransform& paperToGrey, double scale,
+                         const TSetPageLayout& layout) {
+    TScanPage page;
+    page.kind = kind;
+    page.mark = mark;
+    page.paperToImage = paperToGrey * QTransform::fromScale(1 / scale, 1 / scale);
+    for (int i = 0; i < kMarkProblems; ++i) {
+        for (const QRectF& area : layout.answers[std::size_t(i)].areas) {
+            TWritingCutOut cut;
+            cut.image = CutOutArea(grey, paperToGrey, area);
+            cut.inked = HoldsInk(cut.image);
+            page.answers[std::size_t(i)].push_back(std::move(cut));
+        }
+    }
+    return page;
 }
 
 }  // namespace
@@ -279,20 +327,32 @@ TScanPage ReadScanPage(const QImage& image, const TLayoutProvider& layoutFor) {
     const std::optional<TSetPageLayout> layout =
         layoutFor ? layoutFor(*mark) : std::optional<TSetPageLayout>();
     if (!layout) return unreadable(kNoLayoutReason);
-    const std::optional<QTransform> paperToGrey = registerPage(grey, *layout, corners);
+    std::optional<QTransform> paperToGrey = registerPage(grey, *layout, corners);
+    if (!paperToGrey) {
+        // A strong keystone may put a square beyond where the code's map looks for it: the
+        // squares found anywhere on the page, if the code's corners agree.
+        const std::vector<QPointF> codeInScan(corners.begin(), corners.end());
+        paperToGrey = RegisterBySquares(grey, *layout);
+        if (paperToGrey && (!readableScale(*paperToGrey, *layout) ||
+                            !agreesWithCode(*paperToGrey, *layout, codeInScan)))
+            paperToGrey.reset();
+    }
     if (!paperToGrey) return unreadable(kRegistrationReason);
 
-    TScanPage page;
-    page.kind = mark->key ? TScanPageKind::Key : TScanPageKind::Pupil;
-    page.mark = mark;
-    page.paperToImage = *paperToGrey * QTransform::fromScale(1 / scale, 1 / scale);
-    for (int i = 0; i < kMarkProblems; ++i) {
-        for (const QRectF& area : layout->answers[std::size_t(i)].areas) {
-            TWritingCutOut cut;
-            cut.image = CutOutArea(grey, *paperToGrey, area);
-            cut.inked = HoldsInk(cut.image);
-            page.answers[std::size_t(i)].push_back(std::move(cut));
-        }
-    }
-    return page;
+    return registeredPage(mark->key ? TScanPageKind::Key : TScanPageKind::Pupil, *mark, grey,
+                          *paperToGrey, scale, *layout);
+}
+
+TScanPage ReadScanPageAs(const QImage& image, const TSetMark& mark,
+                         const TLayoutProvider& layoutFor) {
+    double scale = 1;
+    const QImage grey = greyOf(image, scale);
+    if (grey.isNull()) return unreadable(kRegistrationReason);
+    const std::optional<TSetPageLayout> layout =
+        layoutFor ? layoutFor(mark) : std::optional<TSetPageLayout>();
+    if (!layout) return unreadable(kNoLayoutReason);
+    const std::optional<QTransform> paperToGrey = RegisterBySquares(grey, *layout);
+    if (!paperToGrey || !readableScale(*paperToGrey, *layout))
+        return unreadable(kRegistrationReason);
+    return registeredPage(TScanPageKind::Pupil, mark, grey, *paperToGrey, scale, *layout);
 }

@@ -51,3 +51,10 @@ using TLayoutProvider = std::function<std::optional<TSetPageLayout>(const TSetMa
 // from about 150 dpi: finds its QR code, registers the page by the code and the corner squares,
 // and cuts out the writing areas.
 TScanPage ReadScanPage(const QImage& image, const TLayoutProvider& layoutFor);
+
+// A page whose QR code cannot be read (a pupil's digit over it) taken as the page of `mark`, as
+// the teacher says: registered by the layout's corner squares alone (RegisterBySquares), in any
+// orientation, scanner or photo, and cut out as ReadScanPage does; kind Pupil with that mark, or
+// Unreadable with the reason when the squares cannot place the page.
+TScanPage ReadScanPageAs(const QImage& image, const TSetMark& mark,
+                         const TLayoutProvider& layoutFor);

@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
 
+#include "model/user_text.h"
 #include "scan/pdf_document.h"
 
 namespace {
@@ -36,6 +39,30 @@ constexpr QStringView kPdfPageNotReadReason =
     u"ファイル「%1」の %2 ページ目を画像にできません。"
     u"PDF が壊れていないかを確かめて、スキャンし直してください。";
 
+constexpr QStringView kTooLargeImageReason =
+    u"ファイル「%1」の画像は大きすぎて読めません（%2 × %3 ピクセル）。"
+    u"6000 万ピクセル以下（A4 なら 600 dpi 以下）でスキャンするか、写真を小さくして保存し直して"
+    u"ください。";
+constexpr QStringView kHeicReason =
+    u"ファイル「%1」は HEIC 形式の写真で、読めません。写真を JPEG で保存し直してから"
+    u"選んでください（iPhone や iPad では「設定」の「カメラ」→「フォーマット」で"
+    u"「互換性優先」を選ぶと JPEG で撮れます）。";
+constexpr QStringView kPdfPageSizeReason =
+    u"ファイル「%1」の %2 ページ目は大きさが正しくないため、画像にできません。"
+    u"スキャンし直してください。";
+
+// A PDF page is rendered at no less than this (dots per inch): a page declared so large that it
+// would need less is no sheet of paper.
+constexpr double kMinPdfRenderDpi = 1;
+// A HEIC or HEIF photo is an ISO base media file: a box `ftyp` first, whose major or compatible
+// brands name an image of the family. Enough of its start to see them (bytes).
+constexpr int kFileTypeBoxPeek = 64;
+constexpr std::array<QByteArrayView, 8> kHeifBrands = {"heic", "heix", "heim", "heis",
+                                                       "hevc", "hevx", "mif1", "msf1"};
+// Qt refuses to allocate an image larger than its limit (128 MB): raised to what our own cap on
+// pixels takes, at four bytes a pixel (megabytes).
+constexpr int kImageAllocationLimit = int(kMaxImagePixels * 4 / (1024 * 1024)) + 1;
+
 enum class TSourceKind { Pdf, Images };
 
 // One input file, opened far enough to know its pages, or the reason it cannot be read.
@@ -52,16 +79,38 @@ std::unique_ptr<TPdfDocument> loadPdf(const QString& path, QString& failure) {
         case TPdfOpenStatus::Opened:
             break;
         case TPdfOpenStatus::Broken:
-            failure = kBrokenPdfReason.toString().arg(path);
+            failure = kBrokenPdfReason.toString().arg(ShownText(path));
             break;
         case TPdfOpenStatus::Locked:
-            failure = kLockedPdfReason.toString().arg(path);
+            failure = kLockedPdfReason.toString().arg(ShownText(path));
             break;
         case TPdfOpenStatus::NoReader:
-            failure = kNoPdfReaderReason.toString().arg(path, opened.reason);
+            failure = kNoPdfReaderReason.toString().arg(ShownText(path), opened.reason);
             break;
     }
     return std::move(opened.document);
+}
+
+bool isHeif(QIODevice& file) {
+    const QByteArray start = file.peek(kFileTypeBoxPeek);
+    if (start.size() < 12 || start.mid(4, 4) != "ftyp") return false;
+    const quint32 boxSize = (quint32(quint8(start[0])) << 24) | (quint32(quint8(start[1])) << 16) |
+                            (quint32(quint8(start[2])) << 8) | quint32(quint8(start[3]));
+    const qsizetype end = std::min<qsizetype>(start.size(), boxSize);
+    // The major brand at 8, its version at 12, the compatible brands from 16, four bytes each.
+    for (qsizetype at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
+        const QByteArrayView brand(start.constData() + at, 4);
+        if (std::find(kHeifBrands.begin(), kHeifBrands.end(), brand) != kHeifBrands.end())
+            return true;
+    }
+    return false;
+}
+
+// A reader of image files as the scan reads them: EXIF orientation applied, Qt's allocation
+// limit raised to our own cap.
+void prepareReader(QImageReader& reader) {
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(kImageAllocationLimit);
 }
 
 TSource openSource(const QString& path) {
@@ -69,7 +118,7 @@ TSource openSource(const QString& path) {
     source.path = path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        source.failure = kCannotOpenReason.toString().arg(path, file.errorString());
+        source.failure = kCannotOpenReason.toString().arg(ShownText(path), file.errorString());
         return source;
     }
     if (file.peek(kPdfMagic.size()) == kPdfMagic) {
@@ -77,13 +126,18 @@ TSource openSource(const QString& path) {
         if (const auto document = loadPdf(path, source.failure))
             source.pages = document->PageCount();
         if (source.failure.isEmpty() && source.pages <= 0)
-            source.failure = kNoPagesReason.toString().arg(path);
+            source.failure = kNoPagesReason.toString().arg(ShownText(path));
+        return source;
+    }
+    if (isHeif(file)) {
+        source.failure = kHeicReason.toString().arg(ShownText(path));
         return source;
     }
     file.close();
     QImageReader reader(path);
+    prepareReader(reader);
     if (!reader.canRead()) {
-        source.failure = kNotAScanReason.toString().arg(path, reader.errorString());
+        source.failure = kNotAScanReason.toString().arg(ShownText(path), reader.errorString());
         return source;
     }
     // Formats of one image say 0 or 1.
@@ -99,9 +153,26 @@ struct TPageImage {
 
 TPageImage renderPdfPage(const TPdfDocument* document, const QString& path, int index) {
     TPageImage result;
-    if (document) result.image = document->RenderPage(index, kPdfRenderDpi);
+    if (document) {
+        // The page's longer side within kMaxPageSide pixels, whatever size the file declares.
+        const QSizeF points = document->PageSize(index);
+        const double longer = std::max(points.width(), points.height());
+        if (!std::isfinite(longer) || !(points.width() > 0) || !(points.height() > 0)) {
+            result.failure =
+                kPdfPageSizeReason.toString().arg(ShownText(path), QString::number(index + 1));
+            return result;
+        }
+        const double dpi = std::min(kPdfRenderDpi, kMaxPageSide * 72.0 / longer);
+        if (dpi < kMinPdfRenderDpi) {
+            result.failure =
+                kPdfPageSizeReason.toString().arg(ShownText(path), QString::number(index + 1));
+            return result;
+        }
+        result.image = document->RenderPage(index, dpi);
+    }
     if (result.image.isNull())
-        result.failure = kPdfPageNotReadReason.toString().arg(path, QString::number(index + 1));
+        result.failure =
+            kPdfPageNotReadReason.toString().arg(ShownText(path), QString::number(index + 1));
     return result;
 }
 
@@ -109,10 +180,28 @@ TPageImage readImagePage(QImageReader& reader, const TSource& source, int index)
     TPageImage result;
     // Qt's TIFF reader moves on to another page only when told which: jumpToNextImage after a
     // read stays on the first.
-    if (source.pages == 1 || reader.jumpToImage(index)) result.image = reader.read();
+    if (source.pages == 1 || reader.jumpToImage(index)) {
+        // The stored size, before the EXIF turn; a scaled size applies before it too.
+        const QSize size = reader.size();
+        if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels) {
+            result.failure = kTooLargeImageReason.toString().arg(ShownText(source.path),
+                                                                 QString::number(size.width()),
+                                                                 QString::number(size.height()));
+            return result;
+        }
+        const int longer = std::max(size.width(), size.height());
+        if (size.isValid() && longer > kMaxPageSide) {
+            const double scale = double(kMaxPageSide) / longer;
+            reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
+                                       std::max(1, int(std::lround(size.height() * scale)))));
+        } else {
+            reader.setScaledSize(QSize());
+        }
+        result.image = reader.read();
+    }
     if (result.image.isNull())
-        result.failure = kPageNotReadReason.toString().arg(source.path, QString::number(index + 1),
-                                                           reader.errorString());
+        result.failure = kPageNotReadReason.toString().arg(
+            ShownText(source.path), QString::number(index + 1), reader.errorString());
     return result;
 }
 
@@ -164,8 +253,10 @@ TScanResult ReadScan(const QStringList& files, const TLayoutProvider& layoutFor,
         QString failure;
         if (source.kind == TSourceKind::Pdf)
             document = loadPdf(source.path, failure);
-        else
+        else {
             reader = std::make_unique<QImageReader>(source.path);
+            prepareReader(*reader);
+        }
         for (int i = 0; i < source.pages && !result.cancelled; ++i) {
             const TPageImage image = source.kind == TSourceKind::Pdf
                                          ? renderPdfPage(document.get(), source.path, i)
@@ -183,12 +274,14 @@ QImage ReadScanPageImage(const QString& file, int pageInFile, QString* failure) 
     if (!source.failure.isEmpty()) {
         page.failure = source.failure;
     } else if (pageInFile < 1 || pageInFile > source.pages) {
-        page.failure = kNoSuchPageReason.toString().arg(file, QString::number(pageInFile));
+        page.failure =
+            kNoSuchPageReason.toString().arg(ShownText(file), QString::number(pageInFile));
     } else if (source.kind == TSourceKind::Pdf) {
         const std::unique_ptr<TPdfDocument> document = loadPdf(file, page.failure);
         if (document) page = renderPdfPage(document.get(), file, pageInFile - 1);
     } else {
         QImageReader reader(file);
+        prepareReader(reader);
         page = readImagePage(reader, source, pageInFile - 1);
     }
     if (failure) *failure = page.failure;

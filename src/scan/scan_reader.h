@@ -9,13 +9,23 @@
 #include "scan/scan_page.h"
 
 // Reading a whole scan: a scanner's PDF files or image files (PNG, JPEG, TIFF of one or more
-// pages, anything Qt's image readers read), one page in memory at a time.
+// pages, anything Qt's image readers read; a tablet's photos, turned as their EXIF orientation
+// says), one page in memory at a time.
 
 // PDF pages are rendered at this resolution (dots per inch): 8 pixels per millimetre give a QR
 // module of 0.8 mm about 6 pixels and a pencil stroke 4, enough for a sure reading and for the
 // cut-outs, while a page of A4 stays 4 MB of grey and renders and reads in a fraction of the
 // time a scanner's own 300 dpi would take.
 inline constexpr double kPdfRenderDpi = 200;
+
+// No page is read larger than this on its longer side (pixels): a larger image is reduced as it
+// is decoded, and a PDF page whose declared size would exceed it at kPdfRenderDpi is rendered at
+// the resolution that keeps it within (a page declared 5 m wide at about 18 dpi). A4 at 300 dpi
+// and a 12-megapixel photo of a page keep 8 or more pixels per millimetre.
+inline constexpr int kMaxPageSide = 3600;
+// Image files of more pixels than this are refused rather than decoded (A4 at 600 dpi has 35
+// million, a 50-megapixel photo 50 million); Qt's own limit is raised to what it takes.
+inline constexpr qint64 kMaxImagePixels = 60'000'000;
 
 struct TScanResult {
     std::vector<TScanPage> pages;  // every page of every file, in order
@@ -39,6 +49,8 @@ struct TScanSet {
 std::vector<TScanSet> ScanSets(const TScanResult& result);
 
 // One page of a scan file read again as ReadScan read it (pageInFile 1, 2, …; a PDF's page
-// rendered at kPdfRenderDpi), for drawing it or registering it once more; a null image when it
-// cannot be had, with the reason in Japanese in *failure (when given).
+// rendered at kPdfRenderDpi, an image turned upright by its EXIF orientation, either within
+// kMaxPageSide), the image TScanPage::paperToImage refers to, for drawing it or registering it
+// once more; a null image when it cannot be had, with the reason in Japanese in *failure (when
+// given).
 QImage ReadScanPageImage(const QString& file, int pageInFile, QString* failure = nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 #include <QTransform>
 #include <cmath>
 #include <optional>
@@ -209,6 +210,94 @@ TEST(FindSquareCentre, TakesNoSquareTheScansEdgeCuts) {
     EXPECT_TRUE(
         FindSquareCentre(whole, kTruth * QTransform::fromTranslate(40 - edge, 0), kSquare, 8)
             .has_value());
+}
+
+// ---------------------------------------------------------------------------------------------
+// FitProjective and the local scale of a projective map
+
+// A tablet's view of the paper: its corners (millimetres) taken to a quadrilateral (pixels).
+QTransform photoTransform(const std::vector<QPointF>& quad) {
+    QTransform t;
+    QTransform::quadToQuad(QPolygonF({{0, 0}, {297, 0}, {297, 210}, {0, 210}}),
+                           QPolygonF(quad.begin(), quad.end()), t);
+    return t;
+}
+
+const std::vector<QPointF> kSixPoints = {{15, 15},   {282, 15}, {15, 195},
+                                         {282, 195}, {257, 29}, {120, 100}};
+
+class FitProjectiveTable : public testing::TestWithParam<FitRow> {};
+
+TEST_P(FitProjectiveTable, RecoversTheTransformFromExactPoints) {
+    const FitRow& row = GetParam();
+    std::vector<QPointF> mapped;
+    for (const QPointF& p : row.points) mapped.push_back(row.truth.map(p));
+    const std::optional<QTransform> fit = FitProjective(row.points, mapped);
+    ASSERT_TRUE(fit.has_value());
+    for (const QPointF& p :
+         {QPointF(0, 0), QPointF(297, 0), QPointF(297, 210), QPointF(0, 210), QPointF(150, 100)})
+        EXPECT_LT(distance(fit->map(p), row.truth.map(p)), 1e-4) << p.x() << "," << p.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transforms, FitProjectiveTable,
+    testing::Values(
+        FitRow{"AffineFromFourCorners", scanTransform(3, 7.87, 7.87, {40, -25}), kFourCorners},
+        FitRow{"TenPercentKeystoneFromFourCorners",
+               photoTransform({{300, 200}, {2700, 200}, {2820, 1900}, {180, 1900}}), kFourCorners},
+        FitRow{"KeystoneUpsideDownFromSixPoints",
+               photoTransform({{3500, 2600}, {600, 2500}, {700, 400}, {3300, 300}}), kSixPoints}),
+    rowName<FitRow>);
+
+TEST(FitProjective, SpreadsTheErrorsOfMorePointsThanFour) {
+    // Six points a pixel or so off each: the fit lies nearer the points found than the truth does
+    // (it is the least-squares fit, not one through four of them), and near the truth inside.
+    const QTransform truth = photoTransform({{300, 200}, {2700, 250}, {2800, 1900}, {200, 1850}});
+    const QPointF errors[] = {{1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 0}, {0, -1}};
+    std::vector<QPointF> mapped;
+    for (std::size_t i = 0; i < kSixPoints.size(); ++i)
+        mapped.push_back(truth.map(kSixPoints[i]) + errors[i]);
+    const std::optional<QTransform> fit = FitProjective(kSixPoints, mapped);
+    ASSERT_TRUE(fit.has_value());
+    double fitSquares = 0, errorSquares = 0;
+    for (std::size_t i = 0; i < kSixPoints.size(); ++i) {
+        fitSquares += std::pow(distance(fit->map(kSixPoints[i]), mapped[i]), 2);
+        errorSquares += std::pow(std::hypot(errors[i].x(), errors[i].y()), 2);
+    }
+    EXPECT_LT(fitSquares, errorSquares);
+    EXPECT_LT(distance(fit->map(QPointF(150, 100)), truth.map(QPointF(150, 100))), 1.5);
+}
+
+class FitProjectiveRefuses : public testing::TestWithParam<DegenerateRow> {};
+
+TEST_P(FitProjectiveRefuses, PointsThatLeaveTheTransformOpen) {
+    EXPECT_EQ(FitProjective(GetParam().from, GetParam().to), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, FitProjectiveRefuses,
+    testing::Values(DegenerateRow{"ThreePoints", kThreeCorners, {{0, 0}, {80, 0}, {0, 80}}},
+                    DegenerateRow{"ThreeOfFourOnALine",
+                                  {{0, 0}, {10, 10}, {20, 20}, {0, 20}},
+                                  {{0, 0}, {80, 80}, {160, 160}, {0, 160}}},
+                    // The four corners' images crossed over: no view of a page folds it so.
+                    DegenerateRow{
+                        "FoldedOver", kFourCorners, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}},
+                    DegenerateRow{"CountsThatDiffer", kFourCorners, {{0, 0}, {80, 0}, {0, 80}}}),
+    rowName<DegenerateRow>);
+
+TEST(PixelsPerMillimetreAt, FollowsTheKeystoneAcrossThePage) {
+    // The top edge 2400 pixels long, the bottom 2640: along the edges 10 % apart; across them
+    // the bottom is nearer still (a view's depth scales lengths along the page's height twice), so
+    // the area scale differs by 1.1³ and its root by 1.1^1.5.
+    const QTransform t = photoTransform({{300, 200}, {2700, 200}, {2820, 1900}, {180, 1900}});
+    const double top = PixelsPerMillimetreAt(t, QPointF(148.5, 0));
+    const double bottom = PixelsPerMillimetreAt(t, QPointF(148.5, 210));
+    EXPECT_NEAR(bottom / top, std::pow(1.1, 1.5), 0.01);
+    // An affine map has one scale everywhere.
+    const QTransform affine = scanTransform(2, 7.8, 8.0, {10, 10});
+    EXPECT_NEAR(PixelsPerMillimetreAt(affine, QPointF(200, 150)), PixelsPerMillimetre(affine),
+                1e-9);
 }
 
 }  // namespace
