@@ -20,8 +20,7 @@ constexpr int kThumbnail = 180;
 
 }  // namespace
 
-TAssignPageDialog::TAssignPageDialog(TGradingWindow& window)
-    : QDialog(&window), m_window(window) {
+TAssignPageDialog::TAssignPageDialog(TGradingWindow& window) : QDialog(&window), m_window(window) {
     setWindowTitle(QStringLiteral("読めないページを割り当てる"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(
@@ -47,8 +46,8 @@ TAssignPageDialog::TAssignPageDialog(TGradingWindow& window)
     layout->addWidget(LabelMessage);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    ButtonAssign = buttons->addButton(QStringLiteral("割り当てる(&A)"),
-                                      QDialogButtonBox::ActionRole);
+    ButtonAssign =
+        buttons->addButton(QStringLiteral("割り当てる(&A)"), QDialogButtonBox::ActionRole);
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -74,9 +73,8 @@ void TAssignPageDialog::fillPages() {
         item->setToolTip(ShownText(page.reason, 400));
         item->setData(Qt::UserRole, index);
         if (!image.isNull())
-            item->setIcon(QPixmap::fromImage(image.scaled(kThumbnail, kThumbnail,
-                                                          Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation)));
+            item->setIcon(QPixmap::fromImage(image.scaled(
+                kThumbnail, kThumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     if (ListPages->count() > 0) ListPages->setCurrentRow(0);
     const QString current = ComboSet->currentText();
@@ -103,9 +101,9 @@ void TAssignPageDialog::updateButton() {
 void TAssignPageDialog::AssignClick() {
     const QListWidgetItem* item = ListPages->currentItem();
     if (!item || ComboSheet->currentIndex() < 0) return;
-    const QString refused = m_window.AssignPage(item->data(Qt::UserRole).toInt(),
-                                                ComboSet->currentText(),
-                                                ComboSheet->currentData().toInt());
+    const QString refused =
+        m_window.AssignPage(item->data(Qt::UserRole).toInt(), ComboSet->currentText(),
+                            ComboSheet->currentData().toInt());
     LabelMessage->setText(refused.isEmpty() ? QStringLiteral("割り当てました。") : refused);
     if (refused.isEmpty()) fillPages();
 }

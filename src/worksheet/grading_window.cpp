@@ -169,8 +169,9 @@ QString additionText(const TScanResult& scan, const TGradingAddition& addition) 
                          .arg(page.pageInFile);
         }
         if (!text.isEmpty()) text += u'\n';
-        text += QStringLiteral("次のページは、もう採点にあるシートと重なるので加えませんでした:\n") +
-                pages.join(u'\n');
+        text +=
+            QStringLiteral("次のページは、もう採点にあるシートと重なるので加えませんでした:\n") +
+            pages.join(u'\n');
     }
     return text;
 }
@@ -225,10 +226,11 @@ std::unique_ptr<TGradingWindow> goOn(TGrading grading, std::shared_ptr<TScanResu
             return nullptr;
         }
         const QString question =
-            QStringLiteral("採点ファイル %1 は、読み込んだスキャンとは別のファイルの組で"
-                           "始めた採点です。\n\n新しく採点を始めると、これまでの採点（%1）は"
-                           "消えます。続きを採点するには、キャンセルして、採点を始めたときの"
-                           "スキャンを開いてください。")
+            QStringLiteral(
+                "採点ファイル %1 は、読み込んだスキャンとは別のファイルの組で"
+                "始めた採点です。\n\n新しく採点を始めると、これまでの採点（%1）は"
+                "消えます。続きを採点するには、キャンセルして、採点を始めたときの"
+                "スキャンを開いてください。")
                 .arg(shownPath(gradingPath));
         if (!ask.confirm(question, QStringLiteral("新しく採点を始める"))) return nullptr;
         return startAnew(std::move(scan), files, gradingPath, opening, parent);
@@ -484,8 +486,8 @@ void TGradingWindow::buildMenu() {
     ActionAddScan->setToolTip(
         QStringLiteral("あとから読んだスキャンのページを、付けた印はそのままで採点に加えます"));
     ActionAssignPages = file->addAction(QStringLiteral("読めないページを割り当てる(&U)..."));
-    ActionAssignPages->setToolTip(QStringLiteral(
-        "コードが読めなかったページを、どのシートか選んで採点に加えます"));
+    ActionAssignPages->setToolTip(
+        QStringLiteral("コードが読めなかったページを、どのシートか選んで採点に加えます"));
     file->addSeparator();
     ActionClose = file->addAction(QStringLiteral("閉じる(&X)"));
     ActionClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -744,8 +746,7 @@ QString TGradingWindow::AssignPage(int scanIndex, const QString& code, int sheet
     page.pageInFile = unread.pageInFile;
     page.duplicateOf = -1;
     TGrading grading = m_grading;
-    if (const QString refused = AddHandAssignedSheet(grading, page, scanIndex);
-        !refused.isEmpty())
+    if (const QString refused = AddHandAssignedSheet(grading, page, scanIndex); !refused.isEmpty())
         return refused;
     auto scan = std::make_shared<TScanResult>(*m_scan);
     scan->pages[std::size_t(scanIndex)] = std::move(page);
@@ -923,9 +924,9 @@ void TGradingWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (chosen == 0) {
-        QString path = chooseSaveFile(QStringLiteral("採点ファイルの保存先"),
-                                      suggestedPath(QStringLiteral("採点"), "grading.json"),
-                                      kGradingFilter);
+        QString path =
+            chooseSaveFile(QStringLiteral("採点ファイルの保存先"),
+                           suggestedPath(QStringLiteral("採点"), "grading.json"), kGradingFilter);
         if (!path.isEmpty()) {
             if (!IsGradingFilePath(path)) path += QStringLiteral(".grading.json");
             const TFileResult result = WriteGradingFile(path, m_grading);
