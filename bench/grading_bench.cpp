@@ -2,7 +2,10 @@
 // 150 dpi): opening it, from the scan read to the grid's first paint (the aim: at most 0.5 s);
 // going to the next answer with the arrow key, and marking with Space (○ and next, the grading
 // file written), each from the key press to the repaint done (the aim: within a frame, 16 ms);
-// and Tab to the next question, whose cut-outs are scaled on first sight. Run by hand, e.g.
+// and Tab to the next question, whose cut-outs are scaled on first sight; reopening a grading of
+// 30 pages from its file to the grid's first paint, with the scan kept beside it (the aim: at
+// most 1 s); and the class's report of 500 to 5,000 sheets, whose time must grow linearly (the
+// aim: 5,000 sheets in at most 2 s). Run by hand, e.g.
 //   bench_grading --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 // and read the medians.
 #include <benchmark/benchmark.h>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "grading/class_report.h"
 #include "grading/grading_file.h"
 #include "scan/scan_reader.h"
 #include "test_sheets.h"
@@ -158,5 +162,72 @@ void BM_NextQuestion(benchmark::State& state) {
     keyToRepaint(state, Qt::Key_Tab);
 }
 BENCHMARK(BM_NextQuestion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the grading file to the first paint of the grid, the scan kept beside it (made untimed
+// by a first opening).
+void BM_ReopenGradingFile(benchmark::State& state) {
+    const Scan& s = scan();
+    const QString gradingPath = GradingFilePath(s.files);
+    QFile::remove(gradingPath);
+    if (!OpenScanForGrading(s.files, opening())) {
+        state.SkipWithError("the grading was not made");
+        return;
+    }
+    for (auto _ : state) {
+        std::unique_ptr<TGradingWindow> window = OpenGradingFile(gradingPath, opening());
+        if (!window) {
+            state.SkipWithError("the grading did not reopen");
+            return;
+        }
+        PaintCounter counter;
+        window->Grid()->installEventFilter(&counter);
+        window->show();
+        waitForPaint(counter, 0);
+        state.PauseTiming();
+        window.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReopenGradingFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The report of state.range(0) sheets in sets of 100, every tenth missing, the marks mixed with
+// a まちがい例 on every third sheet, so that every list is long.
+void BM_ClassReport(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    TGrading grading;
+    grading.scanFiles.push_back({dir.filePath(QStringLiteral("scan.pdf")), 1, {}});
+    const TMark marks[] = {TMark::Correct, TMark::Wrong, TMark::Correct, TMark::Unmarked};
+    for (int i = 0; i < count; ++i) {
+        if (i % 10 == 9) continue;
+        TGradedSheet sheet;
+        const QString code = QStringLiteral("7K2M%1").arg(QChar(u'A' + (i / 100) % 26)) +
+                             QChar(u'A' + (i / 2600) % 26);
+        sheet.mark = test_sheets::markOf(code, i % 100 + 1, 100, 1);
+        sheet.file = grading.scanFiles[0].path;
+        sheet.pageInFile = i + 1;
+        sheet.scanIndex = i;
+        for (int q = 0; q < kMarkProblems; ++q) sheet.marks[q] = marks[(i + q) % 4];
+        if (i % 3 == 0) sheet.marks[2] = TMark::EndReading;
+        grading.sheets.push_back(sheet);
+    }
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    for (auto _ : state) {
+        if (!WriteClassReportPdf(grading, path).written()) {
+            state.SkipWithError("the report was not written");
+            return;
+        }
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_ClassReport)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity();
 
 }  // namespace

@@ -73,7 +73,11 @@ QString scoreText(const TGradedSheet& sheet) {
 class TReportPage {
 public:
     TReportPage(QPainter& painter, const TGrading& grading, QSizeF size)
-        : m_painter(painter), m_grading(grading), m_size(size), m_figures(ClassFigures(grading)) {}
+        : m_painter(painter),
+          m_grading(grading),
+          m_size(size),
+          m_figures(ClassFigures(grading)),
+          m_twoSets(codesOf(grading).size() > 1) {}
 
     void paint(const QDate& date) {
         paintHeading(date);
@@ -83,11 +87,22 @@ public:
         double y = kContentTop;
         y = paintCorrectShares(left, y, width) + kSectionGap;
         y = paintEndReadings(left, y, width) + kSectionGap;
+        if (!m_figures.missing.empty()) y = paintMissing(left, y, width) + kSectionGap;
         y = paintScoreChart(left, y, width) + kSectionGap;
         paintUnmarked(left, y, width);
     }
 
 private:
+    // SheetLabel, without looking through the whole grading for each sheet.
+    QString label(int entry) const {
+        const TGradedSheet& sheet = m_grading.sheets[std::size_t(entry)];
+        return missingLabel({sheet.mark.code, sheet.mark.sheet, sheet.mark.sheets});
+    }
+    QString missingLabel(const TMissingSheet& sheet) const {
+        const QString number = QString::number(sheet.sheet);
+        return m_twoSets ? sheet.code + u'-' + number : number;
+    }
+
     void text(const QRectF& rect, const QString& text, const QFont& font,
               int flags = Qt::AlignLeft | Qt::AlignVCenter, const QColor& color = Qt::black) {
         m_painter.setFont(font);
@@ -106,7 +121,10 @@ private:
         const QStringList codes = codesOf(m_grading);
         if (!codes.isEmpty()) heading += QStringLiteral("　セット ") + codes.join(u'・');
         heading += QStringLiteral("　") + dateText(date) +
-                   QStringLiteral("　（%1 枚）").arg(m_figures.sheets);
+                   (m_figures.missing.empty() ? QStringLiteral("　（%1 枚）").arg(m_figures.sheets)
+                                              : QStringLiteral("　（%1 枚、未提出 %2 枚）")
+                                                    .arg(m_figures.sheets)
+                                                    .arg(m_figures.missing.size()));
         text(QRectF(0, 0, m_size.width(), 26), heading, face(kHeadingSize, true));
         m_painter.setPen(QPen(Qt::black, 1));
         m_painter.drawLine(QPointF(0, 32), QPointF(m_size.width(), 32));
@@ -131,7 +149,7 @@ private:
         const QString scoreHeader = QStringLiteral("得点");
         double labelWidth = metrics.horizontalAdvance(sheetHeader);
         for (int i = 0; i < n; ++i)
-            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(SheetLabel(m_grading, i)));
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label(i)));
         const double scoreWidth = std::max(metrics.horizontalAdvance(scoreHeader),
                                            metrics.horizontalAdvance(QStringLiteral("6/6")));
         const double labelColumn = labelWidth + 2 * kCellPadding;
@@ -153,8 +171,8 @@ private:
             for (int r = 0; r < count; ++r) {
                 const int entry = first + r;
                 const double y = kContentTop + (r + 1) * rowHeight;
-                text(QRectF(x + kCellPadding, y, labelWidth, rowHeight),
-                     SheetLabel(m_grading, entry), font, Qt::AlignRight | Qt::AlignVCenter);
+                text(QRectF(x + kCellPadding, y, labelWidth, rowHeight), label(entry), font,
+                     Qt::AlignRight | Qt::AlignVCenter);
                 text(QRectF(x + labelColumn + kCellPadding, y, scoreWidth, rowHeight),
                      scoreText(m_grading.sheets[std::size_t(entry)]), font,
                      Qt::AlignRight | Qt::AlignVCenter);
@@ -217,35 +235,69 @@ private:
             text(QRectF(left, y, width, kLineStep), QStringLiteral("ありません。"), font);
             return y + kLineStep;
         }
+        const QString head = QStringLiteral("%1 個、%2 枚のシート: ")
+                                 .arg(m_figures.endReadings)
+                                 .arg(m_figures.endReadingSheets.size());
+        return paintList(left, y, width, head, placesOfEndReadings());
+    }
+
+    QStringList placesOfEndReadings() const {
         QStringList places;
         for (const TEndReadingSheet& sheet : m_figures.endReadingSheets) {
             QStringList questions;
             for (const int q : sheet.questions) questions << QStringLiteral("問%1").arg(q + 1);
-            places << unbroken(QStringLiteral("シート %1（%2）")
-                                   .arg(SheetLabel(m_grading, sheet.entry), questions.join(u'・')));
+            places << unbroken(
+                QStringLiteral("シート %1（%2）").arg(label(sheet.entry), questions.join(u'・')));
         }
-        const QString head = QStringLiteral("%1 個、%2 枚のシート: ")
-                                 .arg(m_figures.endReadings)
-                                 .arg(m_figures.endReadingSheets.size());
+        return places;
+    }
+
+    // head and the places after it in kEndReadingLines lines: the whole list, in a smaller face
+    // if need be; failing that, as many places as fit and how many more there are, never a list
+    // cut off without saying so. The y below it.
+    double paintList(double left, double y, double width, const QString& head,
+                     const QStringList& places) {
         const QRectF room(left, y, width, kEndReadingLines * kLineStep);
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-        // The whole list, in a smaller face if need be; failing that, as many sheets as fit and
-        // how many more there are, never a list cut off without saying so.
         const auto fits = [&](const QString& line, int size) {
             m_painter.setFont(face(size));
             const QRectF tall(room.topLeft(), QSizeF(room.width(), 100 * room.height()));
             return m_painter.boundingRect(tall, flags, line).height() <= room.height();
         };
-        QString line = head + places.join(QStringLiteral("、"));
+        const auto shortened = [&](qsizetype shown) {
+            return shown >= places.size()
+                       ? head + places.join(QStringLiteral("、"))
+                       : head + places.first(shown).join(QStringLiteral("、")) +
+                             QStringLiteral("、ほか %1 枚").arg(places.size() - shown);
+        };
+        QString line = shortened(places.size());
         int size = kTextSize;
         while (size > kMinListTextSize && !fits(line, size)) --size;
-        for (qsizetype shown = places.size() - 1; shown > 0 && !fits(line, size); --shown)
-            line = head + places.first(shown).join(QStringLiteral("、")) +
-                   QStringLiteral("、ほか %1 枚").arg(places.size() - shown);
+        if (!fits(line, size)) {
+            // The longest list that fits, found by halving: one shorter at a time would lay out
+            // the whole list once per place, and a list of thousands takes minutes.
+            qsizetype fitting = 1;
+            qsizetype tooLong = places.size();
+            while (tooLong - fitting > 1) {
+                const qsizetype middle = fitting + (tooLong - fitting) / 2;
+                (fits(shortened(middle), size) ? fitting : tooLong) = middle;
+            }
+            line = shortened(fitting);
+        }
         text(room, line, face(size), flags);
         m_painter.setFont(face(size));
         const QRectF tall(room.topLeft(), QSizeF(room.width(), 100 * room.height()));
         return y + std::min(m_painter.boundingRect(tall, flags, line).height(), room.height());
+    }
+
+    // The sheets no scan held, by their labels.
+    double paintMissing(double left, double y, double width) {
+        y = sectionHeading(left, y, width, QStringLiteral("未提出（スキャンになかったシート）"));
+        QStringList places;
+        for (const TMissingSheet& sheet : m_figures.missing)
+            places << unbroken(QStringLiteral("シート %1").arg(missingLabel(sheet)));
+        return paintList(left, y, width, QStringLiteral("%1 枚: ").arg(m_figures.missing.size()),
+                         places);
     }
 
     // Bars of the sheets with each score, 0 to 6.
@@ -286,6 +338,7 @@ private:
     const TGrading& m_grading;
     QSizeF m_size;
     TClassFigures m_figures;
+    bool m_twoSets = false;
 };
 
 }  // namespace
@@ -316,6 +369,7 @@ TClassFigures ClassFigures(const TGrading& grading) {
         if (!endReadings.questions.empty())
             figures.endReadingSheets.push_back(std::move(endReadings));
     }
+    figures.missing = MissingSheets(grading);
     return figures;
 }
 

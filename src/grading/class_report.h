@@ -24,6 +24,7 @@ struct TClassFigures {
     int endReadings = 0;                               // answers marked まちがい例
     std::vector<TEndReadingSheet> endReadingSheets;    // in the grading's order
     int unmarked = 0;                                  // answers not yet marked
+    std::vector<TMissingSheet> missing;                // 未提出, as MissingSheets gives them
 };
 
 TClassFigures ClassFigures(const TGrading& grading);
@@ -38,6 +39,7 @@ QString SheetLabel(const TGrading& grading, int entry);
 
 // Writes the report as one landscape A4 page, all or nothing: a heading with the set code and
 // the date, each sheet's score, each question's share of ○, the answers marked まちがい例 and on
-// which sheets, a bar chart of the scores, and how many answers are not yet marked, if any.
+// which sheets, the sheets not handed in (未提出) by their labels, a bar chart of the scores, and
+// how many answers are not yet marked, if any. Its work grows linearly with the sheets.
 TFileResult WriteClassReportPdf(const TGrading& grading, const QString& path,
                                 const QDate& date = QDate::currentDate());

@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <utility>
 
 #include "model/answers.h"
 #include "model/choices.h"
+#include "model/user_text.h"
 #include "scan/scan_reader.h"
 
 namespace {
@@ -23,8 +26,11 @@ constexpr QStringView kScanNowReadable =
     u"スキャンのファイル「%1」は、採点を始めたときには読めなかったファイルです。"
     u"スキャンを読み直して採点し直してください。";
 
-QString absolutePath(const QString& path) {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+// Hashed in pieces, so that a large scan never sits in memory whole (bytes).
+constexpr qint64 kHashChunk = 1 << 20;
+
+QString shownFile(const QString& path) {
+    return ShownText(path, 4096);
 }
 
 // Whether every writing area of the answer is free of ink: no area, no writing found either.
@@ -36,7 +42,7 @@ bool noInk(const std::vector<TWritingCutOut>& areas) {
 TGradedSheet gradedSheet(const TScanPage& page, int index) {
     TGradedSheet sheet;
     sheet.mark = *page.mark;
-    sheet.file = absolutePath(page.file);
+    sheet.file = ScanFileIdentity(page.file);
     sheet.pageInFile = page.pageInFile;
     sheet.scanIndex = index;
     for (int i = 0; i < kMarkProblems; ++i) {
@@ -50,56 +56,207 @@ int countMarks(const TGradedSheet& sheet, TMark mark) {
     return int(std::count(sheet.marks.begin(), sheet.marks.end(), mark));
 }
 
+void addFingerprint(TGrading& grading, const QString& file) {
+    const QString path = ScanFileIdentity(file);
+    if (std::none_of(grading.scanFiles.begin(), grading.scanFiles.end(),
+                     [&](const TScanFileFingerprint& f) { return f.path == path; }))
+        grading.scanFiles.push_back(FingerprintOf(path));
+}
+
+// Set codes as first met, then sheet numbers: a stable sort, so equal keys keep their order.
+void sortSheets(std::vector<TGradedSheet>& sheets) {
+    std::map<QString, int> codeOrder;
+    for (const TGradedSheet& sheet : sheets)
+        codeOrder.try_emplace(sheet.mark.code, int(codeOrder.size()));
+    std::stable_sort(sheets.begin(), sheets.end(),
+                     [&](const TGradedSheet& a, const TGradedSheet& b) {
+                         const int ca = codeOrder.at(a.mark.code);
+                         const int cb = codeOrder.at(b.mark.code);
+                         return ca != cb ? ca < cb : a.mark.sheet < b.mark.sheet;
+                     });
+}
+
+using TSheetKey = std::pair<QString, int>;  // set code, sheet number
+
 }  // namespace
 
-TGrading MakeGrading(const TScanResult& scan, const QStringList& files) {
-    TGrading grading;
-    for (const QString& file : files) grading.scanFiles.push_back(FingerprintOf(file));
+QString ScanFileIdentity(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
 
-    // The codes in the order first met; each code's sheets by number.
-    std::vector<QString> codes;
-    std::map<QString, std::vector<TGradedSheet>> byCode;
+QStringList UniqueScanFiles(const QStringList& files) {
+    QStringList unique;
+    for (const QString& file : files) {
+        const QString path = ScanFileIdentity(file);
+        if (!unique.contains(path)) unique << path;
+    }
+    return unique;
+}
+
+TGrading MakeGrading(const TScanResult& scan, const QStringList& files) {
+    return AddScanToGrading(TGrading(), scan, files).grading;
+}
+
+TGradingAddition AddScanToGrading(const TGrading& grading, const TScanResult& scan,
+                                  const QStringList& files) {
+    TGradingAddition addition;
+    TGrading& result = addition.grading;
+    result = grading;
+    for (const QString& file : files) addFingerprint(result, file);
+
+    // Where each page lies in the scan, by file and page.
+    std::map<std::pair<QString, int>, int> pageIndex;
     for (int i = 0; i < int(scan.pages.size()); ++i) {
         const TScanPage& page = scan.pages[std::size_t(i)];
-        if (page.kind != TScanPageKind::Pupil || !page.mark || page.duplicateOf >= 0) continue;
-        if (!byCode.count(page.mark->code)) codes.push_back(page.mark->code);
-        byCode[page.mark->code].push_back(gradedSheet(page, i));
+        pageIndex.try_emplace({ScanFileIdentity(page.file), page.pageInFile}, i);
+    }
+    std::map<TSheetKey, int> graded;  // → the page's index
+    for (TGradedSheet& sheet : result.sheets) {
+        const auto found = pageIndex.find({ScanFileIdentity(sheet.file), sheet.pageInFile});
+        const TScanPage* page =
+            found == pageIndex.end() ? nullptr : &scan.pages[std::size_t(found->second)];
+        // A sheet placed by hand is an unreadable page as the scan reads it.
+        if (!page || (!sheet.byHand && (!page->mark || *page->mark != sheet.mark))) {
+            addition.error = QStringLiteral(
+                                 "採点ファイルのセット %1 のシート %2（%3 の %4 ページ目）が、"
+                                 "スキャンから読み取れません。")
+                                 .arg(ShownText(sheet.mark.code))
+                                 .arg(sheet.mark.sheet)
+                                 .arg(shownFile(sheet.file))
+                                 .arg(sheet.pageInFile);
+            return addition;
+        }
+        sheet.scanIndex = found->second;
+        graded.emplace(TSheetKey{sheet.mark.code, sheet.mark.sheet}, found->second);
+    }
+
+    for (int i = 0; i < int(scan.pages.size()); ++i) {
+        const TScanPage& page = scan.pages[std::size_t(i)];
+        if (page.kind != TScanPageKind::Pupil || !page.mark) continue;
+        const auto [at, isNew] = graded.try_emplace({page.mark->code, page.mark->sheet}, i);
+        if (!isNew) {
+            if (at->second != i) addition.duplicates.push_back(i);
+            continue;
+        }
+        result.sheets.push_back(gradedSheet(page, i));
+        addition.added.push_back(i);
         // A page read from a file the caller did not name is still fingerprinted.
-        const QString file = absolutePath(page.file);
-        if (std::none_of(grading.scanFiles.begin(), grading.scanFiles.end(),
-                         [&](const TScanFileFingerprint& f) { return f.path == file; }))
-            grading.scanFiles.push_back(FingerprintOf(file));
+        addFingerprint(result, page.file);
     }
+    sortSheets(result.sheets);
+    return addition;
+}
+
+std::vector<TMissingSheet> MissingSheets(const TGrading& grading) {
+    // Per set as first met: its sheet count and which numbers were graded.
+    std::vector<QString> codes;
+    std::map<QString, std::pair<int, std::vector<bool>>> sets;
+    for (const TGradedSheet& sheet : grading.sheets) {
+        auto [at, isNew] = sets.try_emplace(sheet.mark.code);
+        if (isNew) codes.push_back(sheet.mark.code);
+        auto& [count, seen] = at->second;
+        count = std::max(count, sheet.mark.sheets);
+        if (int(seen.size()) < count + 1) seen.resize(std::size_t(count) + 1, false);
+        if (sheet.mark.sheet >= 1) seen[std::size_t(sheet.mark.sheet)] = true;
+    }
+    std::vector<TMissingSheet> missing;
     for (const QString& code : codes) {
-        std::vector<TGradedSheet>& sheets = byCode[code];
-        std::stable_sort(sheets.begin(), sheets.end(),
-                         [](const TGradedSheet& a, const TGradedSheet& b) {
-                             return a.mark.sheet < b.mark.sheet;
-                         });
-        for (TGradedSheet& sheet : sheets) grading.sheets.push_back(std::move(sheet));
+        const auto& [count, seen] = sets.at(code);
+        for (int k = 1; k <= count; ++k)
+            if (!seen[std::size_t(k)]) missing.push_back({code, k, count});
     }
-    return grading;
+    return missing;
+}
+
+std::optional<TSetMark> HandMark(const TGrading& grading, const QString& code, int sheet) {
+    const auto sibling = std::find_if(grading.sheets.begin(), grading.sheets.end(),
+                                      [&](const TGradedSheet& s) { return s.mark.code == code; });
+    if (sibling == grading.sheets.end()) return std::nullopt;
+    const std::vector<TMissingSheet> missing = MissingSheets(grading);
+    if (std::none_of(missing.begin(), missing.end(),
+                     [&](const TMissingSheet& m) { return m.code == code && m.sheet == sheet; }))
+        return std::nullopt;
+    TSetMark mark = sibling->mark;
+    mark.sheet = sheet;
+    mark.key = false;
+    mark.problems = {};
+    return mark;
+}
+
+QString AddHandAssignedSheet(TGrading& grading, const TScanPage& page, int scanIndex) {
+    if (!page.mark || page.mark->key || !HandMark(grading, page.mark->code, page.mark->sheet))
+        return QStringLiteral("このページは、まだ提出されていないシートにしか割り当てられません。");
+    TGradedSheet sheet = gradedSheet(page, scanIndex);
+    sheet.byHand = true;
+    grading.sheets.push_back(std::move(sheet));
+    addFingerprint(grading, page.file);
+    sortSheets(grading.sheets);
+    return {};
+}
+
+void RestoreHandAssignedPages(TScanResult& scan, const TGrading& grading, const TReadPageAs& readAs,
+                              const TLayoutProvider& layoutFor) {
+    if (!readAs) return;
+    for (const TGradedSheet& sheet : grading.sheets) {
+        if (!sheet.byHand || sheet.scanIndex < 0 || sheet.scanIndex >= int(scan.pages.size()))
+            continue;
+        const QImage image = ReadScanPageImage(sheet.file, sheet.pageInFile);
+        if (image.isNull()) continue;
+        TScanPage page = readAs(image, sheet.mark, layoutFor);
+        page.file = sheet.file;
+        page.pageInFile = sheet.pageInFile;
+        scan.pages[std::size_t(sheet.scanIndex)] = std::move(page);
+    }
 }
 
 TScanFileFingerprint FingerprintOf(const QString& path) {
+    return FingerprintOf(path, std::numeric_limits<qint64>::max());
+}
+
+TScanFileFingerprint FingerprintOf(const QString& path, qint64 maxBytes) {
     TScanFileFingerprint fingerprint;
-    fingerprint.path = absolutePath(path);
+    fingerprint.path = ScanFileIdentity(path);
+    // A device or a pipe may never end (/dev/zero) or block: only a regular file is read.
+    if (!QFileInfo(fingerprint.path).isFile()) return fingerprint;
     QFile file(fingerprint.path);
     if (!file.open(QIODevice::ReadOnly)) return fingerprint;
+    const qint64 size = file.size();
+    if (size > maxBytes) {
+        fingerprint.size = size;
+        return fingerprint;
+    }
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return fingerprint;
-    fingerprint.size = file.size();
+    qint64 total = 0;
+    while (total <= maxBytes) {
+        // One byte beyond maxBytes at most, without overflow when maxBytes is the largest size.
+        const qint64 room = maxBytes - total;
+        const QByteArray chunk = file.read(room >= kHashChunk ? kHashChunk : room + 1);
+        if (chunk.isEmpty()) break;
+        hash.addData(chunk);
+        total += chunk.size();
+    }
+    if (file.error() != QFileDevice::NoError) return fingerprint;
+    fingerprint.size = total;
+    // One that grew while read is longer than allowed: its size says so, and no hash is taken.
+    if (total > maxBytes) return fingerprint;
     fingerprint.sha256 = hash.result().toHex();
     return fingerprint;
 }
 
 QString CheckScanUnchanged(const TGrading& grading) {
     for (const TScanFileFingerprint& then : grading.scanFiles) {
-        const TScanFileFingerprint now = FingerprintOf(then.path);
-        if (now == then) continue;
-        if (now.sha256.isEmpty()) return kScanMissing.toString().arg(then.path);
-        if (then.sha256.isEmpty()) return kScanNowReadable.toString().arg(then.path);
-        return kScanChanged.toString().arg(then.path);
+        // One byte beyond the recorded size tells a file that grew without reading the rest.
+        const qint64 limit = then.size >= 0 && then.size < std::numeric_limits<qint64>::max()
+                                 ? then.size + 1
+                                 : then.size;
+        const TScanFileFingerprint now =
+            then.size >= 0 ? FingerprintOf(then.path, limit) : FingerprintOf(then.path, 0);
+        if (now.size == then.size && now.sha256 == then.sha256) continue;
+        if (now.size < 0) return kScanMissing.toString().arg(shownFile(then.path));
+        if (then.sha256.isEmpty()) return kScanNowReadable.toString().arg(shownFile(then.path));
+        return kScanChanged.toString().arg(shownFile(then.path));
     }
     return {};
 }

@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "model/set_mark.h"
+#include "scan/scan_page.h"
 
 struct TScanResult;
 
@@ -32,6 +35,9 @@ struct TGradedSheet {
     // change that, as with any other answer.
     std::array<bool, kMarkProblems> empty{};
     std::array<TMark, kMarkProblems> marks{};
+    // Placed by the teacher: the page's code could not be read, so its bars are not known (all
+    // 0 in mark) and no correct answer is shown; the teacher marks from the writing alone.
+    bool byHand = false;
     friend bool operator==(const TGradedSheet&, const TGradedSheet&) = default;
 };
 
@@ -51,14 +57,71 @@ struct TGrading {
 
 // A new grading of scan, read from files: every pupil's page once (keys, blank and unreadable
 // pages and a sheet's second reading are left out), answers without ink marked Wrong and the
-// others Unmarked, and each file's fingerprint taken now.
+// others Unmarked, and each file's fingerprint taken now, once per file however often named.
 TGrading MakeGrading(const TScanResult& scan, const QStringList& files);
 
-// Size and SHA-256 of a file as it is now.
+// The path a scan file is known by: the file's canonical path (links and "..", "." resolved)
+// when it exists, else its clean absolute path. Two spellings of one file give one path.
+QString ScanFileIdentity(const QString& path);
+// The files named, each once, as ScanFileIdentity gives them, in the order first named.
+QStringList UniqueScanFiles(const QStringList& files);
+
+// A grading with the pupils' pages of a scan added. scan holds the pages of every file of the
+// grading (each sheet found again by its file and page; its scanIndex updated) and may hold
+// more; a pupil's page of a sheet not yet graded is added, one of a sheet already graded is a
+// duplicate and left out. Marks stay as they were; the sheets are sorted again (set codes as
+// first met, then sheet number); files not yet in the grading are fingerprinted now.
+struct TGradingAddition {
+    TGrading grading;
+    std::vector<int> added;       // indexes of scan's pages added as sheets
+    std::vector<int> duplicates;  // indexes of pupils' pages of sheets already graded
+    QString error;  // Japanese: a sheet of the grading whose page the scan does not hold
+};
+TGradingAddition AddScanToGrading(const TGrading& grading, const TScanResult& scan,
+                                  const QStringList& files);
+
+// A sheet of a set that no scan held: 未提出.
+struct TMissingSheet {
+    QString code;
+    int sheet = 1;
+    int sheets = 1;
+    friend bool operator==(const TMissingSheet&, const TMissingSheet&) = default;
+};
+// Every set's sheets 1 … N (N from its graded sheets' marks) not in the grading, by set as first
+// met, then number.
+std::vector<TMissingSheet> MissingSheets(const TGrading& grading);
+
+// Registers a page whose code could not be read as the given sheet, by its corner squares alone,
+// and cuts out its writing (the scan room's ReadScanPageAs; tests pass a fake).
+using TReadPageAs =
+    std::function<TScanPage(const QImage& image, const TSetMark& mark, const TLayoutProvider&)>;
+
+// The mark a page assigned by hand to sheet k of a set is read with: the set's code, sheet
+// count, unit and sheet height from its sheets in the grading, the bars unknown (0). None when
+// the set is not in the grading or k is not one of its 未提出 sheets.
+std::optional<TSetMark> HandMark(const TGrading& grading, const QString& code, int sheet);
+
+// Adds page (read by a TReadPageAs with a HandMark, found at scanIndex in the scan) as a sheet
+// assigned by hand: answers without ink marked Wrong, the others Unmarked. An empty text, or why
+// not (Japanese): the page's sheet is graded already or not 未提出.
+QString AddHandAssignedSheet(TGrading& grading, const TScanPage& page, int scanIndex);
+
+// Reads again the pages of the sheets assigned by hand (the image from the scan file, then
+// readAs with the sheet's mark) and puts them into scan in place of the unreadable pages there,
+// so that their cut-outs are shown. Pages that cannot be had stay as they were.
+void RestoreHandAssignedPages(TScanResult& scan, const TGrading& grading, const TReadPageAs& readAs,
+                              const TLayoutProvider& layoutFor);
+
+// Size and SHA-256 of a file as it is now; an unreadable fingerprint (size -1) for anything but a
+// regular file (a device such as /dev/zero, a pipe, a folder), which is never read.
 TScanFileFingerprint FingerprintOf(const QString& path);
+// The same, reading at most maxBytes bytes: a file longer than that gets its true size and no
+// hash, which tells it from any fingerprint of maxBytes - 1 bytes or less.
+TScanFileFingerprint FingerprintOf(const QString& path, qint64 maxBytes);
 
 // An empty text when every scan file is as it was when grading began; otherwise what changed,
-// naming the file, and what to do (Japanese).
+// naming the file, and what to do (Japanese). Each file is read only when it is a regular file,
+// and only up to its recorded size and one byte more.
 QString CheckScanUnchanged(const TGrading& grading);
 
 // The number of answers marked Correct: the sheet's score out of kMarkProblems.

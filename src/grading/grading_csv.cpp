@@ -2,6 +2,9 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -18,7 +21,24 @@ QStringList header() {
     QStringList fields{QStringLiteral("シート")};
     for (int i = 1; i <= kMarkProblems; ++i) fields << QStringLiteral("問%1").arg(i);
     fields << QStringLiteral("得点") << QStringLiteral("まちがい例の数")
-           << QStringLiteral("組コード");
+           << QStringLiteral("組コード") << QStringLiteral("備考");
+    return fields;
+}
+
+QStringList sheetFields(const TGradedSheet& sheet) {
+    QStringList fields{QString::number(sheet.mark.sheet)};
+    for (int i = 0; i < kMarkProblems; ++i) fields << MarkText(sheet.marks[i], sheet.empty[i]);
+    fields << QString::number(Score(sheet)) << QString::number(EndReadingCount(sheet))
+           << sheet.mark.code
+           << (sheet.byHand ? QStringLiteral("手で割り当て（正答の表示なし）") : QString());
+    return fields;
+}
+
+// A sheet no scan held: no marks, no score, and the remark that says why.
+QStringList missingFields(const TMissingSheet& sheet) {
+    QStringList fields{QString::number(sheet.sheet)};
+    for (int i = 0; i < kMarkProblems + 2; ++i) fields << QString();
+    fields << sheet.code << QStringLiteral("未提出");
     return fields;
 }
 
@@ -34,14 +54,21 @@ QString CsvField(const QString& text) {
 }
 
 QByteArray GradingCsv(const TGrading& grading) {
+    // The whole class, 1 … N of each set, the missing sheets among the graded ones: sets as
+    // first met, then numbers.
+    std::map<QString, int> codeOrder;
+    for (const TGradedSheet& sheet : grading.sheets)
+        codeOrder.try_emplace(sheet.mark.code, int(codeOrder.size()));
+    std::vector<std::tuple<int, int, QStringList>> rows;
+    for (const TGradedSheet& sheet : grading.sheets)
+        rows.emplace_back(codeOrder[sheet.mark.code], sheet.mark.sheet, sheetFields(sheet));
+    for (const TMissingSheet& sheet : MissingSheets(grading))
+        rows.emplace_back(codeOrder[sheet.code], sheet.sheet, missingFields(sheet));
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
     QString text = row(header());
-    for (const TGradedSheet& sheet : grading.sheets) {
-        QStringList fields{QString::number(sheet.mark.sheet)};
-        for (int i = 0; i < kMarkProblems; ++i) fields << MarkText(sheet.marks[i], sheet.empty[i]);
-        fields << QString::number(Score(sheet)) << QString::number(EndReadingCount(sheet))
-               << sheet.mark.code;
-        text += row(fields);
-    }
+    for (const auto& r : rows) text += row(std::get<2>(r));
     return QByteArray(kByteOrderMark) + text.toUtf8();
 }
 

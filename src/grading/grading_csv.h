@@ -8,8 +8,10 @@
 
 // The grading as a table for a spreadsheet: UTF-8 with a byte order mark (so that Excel reads
 // the Japanese), lines ending in CR LF, a header row (シート, 問1 … 問6, 得点, まちがい例の数,
-// 組コード) and one row per sheet in the grading's order: the sheet's number, each answer's mark
-// as MarkText writes it, the score, the answers marked まちがい例, and the set code.
+// 組コード, 備考) and one row per sheet of each set, 1 … N, sets in the grading's order: the
+// sheet's number, each answer's mark as MarkText writes it, the score, the answers marked
+// まちがい例, the set code, and a remark: 未提出 for a sheet no scan held (its marks, score and
+// count empty), or that the page was placed by hand.
 QByteArray GradingCsv(const TGrading& grading);
 
 // Writes GradingCsv to path all or nothing.

@@ -19,6 +19,7 @@
 #include "model/class_set.h"
 #include "model/field_limits.h"
 #include "model/set_code.h"
+#include "model/user_text.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ constexpr QLatin1StringView start("start");
 constexpr QLatin1StringView length("length");
 constexpr QLatin1StringView empty("empty");
 constexpr QLatin1StringView mark("mark");
+constexpr QLatin1StringView byHand("byHand");
 }  // namespace key
 
 constexpr QStringView kCannotRead = u"採点ファイル「%1」を読めません（%2）。";
@@ -120,7 +122,8 @@ public:
 
     // The object at place, whose fields must be exactly `fields`.
     QJsonObject object(const QJsonValue& value, const QString& place,
-                       std::initializer_list<QLatin1StringView> fields) {
+                       std::initializer_list<QLatin1StringView> fields,
+                       std::initializer_list<QLatin1StringView> optional = {}) {
         if (!ok()) return {};
         if (!value.isObject()) {
             refuse(place, u"オブジェクト（{ … }）でなければなりません");
@@ -131,9 +134,10 @@ public:
             if (!object.contains(field))
                 refuse(QStringLiteral("%1に「%2」がありません").arg(placeName(place), field));
         for (auto it = object.begin(); it != object.end(); ++it)
-            if (std::find(fields.begin(), fields.end(), it.key()) == fields.end())
+            if (std::find(fields.begin(), fields.end(), it.key()) == fields.end() &&
+                std::find(optional.begin(), optional.end(), it.key()) == optional.end())
                 refuse(QStringLiteral("%1の「%2」はこの形式にない項目です")
-                           .arg(placeName(place), it.key()));
+                           .arg(placeName(place), ShownText(it.key())));
         return ok() ? object : QJsonObject();
     }
 
@@ -170,7 +174,8 @@ public:
     }
 
     static QString placeName(const QString& place) {
-        return place.isEmpty() ? QStringLiteral("全体") : QStringLiteral("「%1」").arg(place);
+        return place.isEmpty() ? QStringLiteral("全体")
+                               : QStringLiteral("「%1」").arg(ShownText(place, 200));
     }
 
 private:
@@ -220,7 +225,7 @@ int readUnit(TStrictReader& r, const QJsonValue& value, const QString& place) {
         words << kUnitChoices[row].key.toString();
     }
     r.refuse(QStringLiteral("%1の「%2」は単位ではありません（%3 のどれか）")
-                 .arg(TStrictReader::placeName(place), word, words.join(u'、')));
+                 .arg(TStrictReader::placeName(place), ShownText(word), words.join(u'、')));
     return -1;
 }
 
@@ -233,7 +238,7 @@ TMark readMark(TStrictReader& r, const QJsonValue& value, const QString& place) 
         words << w.word.toString();
     }
     r.refuse(QStringLiteral("%1の「%2」は丸付けの印ではありません（%3 のどれか）")
-                 .arg(TStrictReader::placeName(place), word, words.join(u'、')));
+                 .arg(TStrictReader::placeName(place), ShownText(word), words.join(u'、')));
     return TMark::Unmarked;
 }
 
@@ -241,12 +246,14 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
                        const QDir& folder, const std::vector<TScanFileFingerprint>& files) {
     const QJsonObject o = r.object(value, place,
                                    {key::code, key::sheet, key::sheets, key::unit, key::sheetHeight,
-                                    key::file, key::pageInFile, key::scanIndex, key::answers});
+                                    key::file, key::pageInFile, key::scanIndex, key::answers},
+                                   {key::byHand});
     TGradedSheet s;
     const QString code = r.string(o[key::code], field(place, key::code));
     if (r.ok() && ParseSetCode(code) != std::optional(code))
         r.refuse(QStringLiteral("%1の「%2」はセット番号ではありません（%3）")
-                     .arg(TStrictReader::placeName(field(place, key::code)), code, SetCodeRule()));
+                     .arg(TStrictReader::placeName(field(place, key::code)), ShownText(code),
+                          SetCodeRule()));
     s.mark.code = code;
     s.mark.sheets =
         int(r.integer(o[key::sheets], field(place, key::sheets), kMinSheets, kMaxSheets));
@@ -258,8 +265,9 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
     s.file = resolvedPath(folder, stored);
     if (r.ok() && std::none_of(files.begin(), files.end(),
                                [&](const TScanFileFingerprint& f) { return f.path == s.file; }))
-        r.refuse(QStringLiteral("%1のファイル「%2」が「scanFiles」にありません")
-                     .arg(TStrictReader::placeName(field(place, key::file)), stored));
+        r.refuse(
+            QStringLiteral("%1のファイル「%2」が「scanFiles」にありません")
+                .arg(TStrictReader::placeName(field(place, key::file)), ShownText(stored, 4096)));
     s.pageInFile = int(r.integer(o[key::pageInFile], field(place, key::pageInFile), 1,
                                  std::numeric_limits<int>::max()));
     s.scanIndex = int(r.integer(o[key::scanIndex], field(place, key::scanIndex), 0,
@@ -271,6 +279,7 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
                      .arg(TStrictReader::placeName(answersPlace))
                      .arg(kMarkProblems)
                      .arg(answers.size()));
+    if (o.contains(key::byHand)) s.byHand = r.boolean(o[key::byHand], field(place, key::byHand));
     if (!r.ok()) return s;
     for (int i = 0; i < kMarkProblems; ++i) {
         const QString at = item(answersPlace, i);
@@ -300,7 +309,8 @@ TGrading readGrading(TStrictReader& r, const QJsonObject& root, const QDir& fold
         for (const TScanFileFingerprint& other : grading.scanFiles)
             if (r.ok() && other.path == f.path)
                 r.refuse(QStringLiteral("%1のファイル「%2」が 2 回あります")
-                             .arg(TStrictReader::placeName(place), files[i][key::path].toString()));
+                             .arg(TStrictReader::placeName(place),
+                                  ShownText(files[i][key::path].toString(), 4096)));
         grading.scanFiles.push_back(std::move(f));
     }
     const QJsonArray sheets = r.array(o[key::sheets], key::sheets);
@@ -313,7 +323,7 @@ TGrading readGrading(TStrictReader& r, const QJsonObject& root, const QDir& fold
         if (!isNew)
             r.refuse(
                 QStringLiteral("セット %1 のシート %2 が%3と%4の 2 回あります")
-                    .arg(s.mark.code)
+                    .arg(ShownText(s.mark.code))
                     .arg(s.mark.sheet)
                     .arg(TStrictReader::placeName(first->second), TStrictReader::placeName(place)));
         grading.sheets.push_back(std::move(s));
@@ -347,15 +357,18 @@ QByteArray GradingJson(const TGrading& grading, const QString& gradingFilePath) 
                                        {key::length, s.mark.problems[i].length},
                                        {key::empty, s.empty[i]},
                                        {key::mark, markWord(s.marks[i])}});
-        sheets.append(QJsonObject{{key::code, s.mark.code},
-                                  {key::sheet, s.mark.sheet},
-                                  {key::sheets, s.mark.sheets},
-                                  {key::unit, unitWord(s.mark.unit)},
-                                  {key::sheetHeight, s.mark.sheetHeight},
-                                  {key::file, storedPath(folder, s.file)},
-                                  {key::pageInFile, s.pageInFile},
-                                  {key::scanIndex, s.scanIndex},
-                                  {key::answers, answers}});
+        QJsonObject sheet{{key::code, s.mark.code},
+                          {key::sheet, s.mark.sheet},
+                          {key::sheets, s.mark.sheets},
+                          {key::unit, unitWord(s.mark.unit)},
+                          {key::sheetHeight, s.mark.sheetHeight},
+                          {key::file, storedPath(folder, s.file)},
+                          {key::pageInFile, s.pageInFile},
+                          {key::scanIndex, s.scanIndex},
+                          {key::answers, answers}};
+        // Only where true, so that a grading without hand-placed pages reads as before.
+        if (s.byHand) sheet.insert(key::byHand, true);
+        sheets.append(sheet);
     }
     const QJsonObject root{{key::format, kFormat.toString()},
                            {key::version, kVersion},
@@ -369,16 +382,21 @@ TFileResult WriteGradingFile(const QString& path, const TGrading& grading) {
 }
 
 TGradingRead ReadGradingFile(const QString& path) {
+    const QString shown = ShownText(path, 4096);
     QFile file(path);
+    // A device or a pipe may never end or block: only a regular file is read.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return refused(
+            kCannotRead.toString().arg(shown, QStringLiteral("ふつうのファイルではありません")));
     if (!file.open(QIODevice::ReadOnly))
-        return refused(kCannotRead.toString().arg(path, file.errorString()));
-    if (file.size() > kMaxFileBytes) return refused(kTooLarge.toString().arg(path));
+        return refused(kCannotRead.toString().arg(shown, file.errorString()));
+    if (file.size() > kMaxFileBytes) return refused(kTooLarge.toString().arg(shown));
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return refused(kCannotRead.toString().arg(path, file.errorString()));
+        return refused(kCannotRead.toString().arg(shown, file.errorString()));
 
     const auto refusal = [&](const QString& what) {
-        return refused(kRefused.toString().arg(path, what) + kWhatToDo.toString());
+        return refused(kRefused.toString().arg(shown, what) + kWhatToDo.toString());
     };
     QJsonParseError parse;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse);
@@ -397,7 +415,7 @@ TGradingRead ReadGradingFile(const QString& path) {
     const QJsonValue version = root[key::version];
     if (version.isDouble() && std::floor(version.toDouble()) == version.toDouble() &&
         version.toDouble() > kVersion && version.toDouble() < 1e9)
-        return refused(kLaterVersion.toString().arg(path).arg(qint64(version.toDouble())));
+        return refused(kLaterVersion.toString().arg(shown).arg(qint64(version.toDouble())));
     TStrictReader reader;
     reader.integer(version, key::version, kVersion, kVersion);
     TGrading grading = readGrading(reader, root, folderOf(cleanAbsolute(path)));

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,8 +27,11 @@
 #include "grading/grading_csv.h"
 #include "grading/grading_file.h"
 #include "grading/return_pdf.h"
+#include "grading/scan_cache.h"
+#include "model/user_text.h"
 #include "output/sheet_pages.h"
 #include "scan/scan_reader.h"
+#include "worksheet/assign_page_dialog.h"
 
 namespace {
 
@@ -54,9 +58,13 @@ const QColor kCellBorder(0xC0, 0xC0, 0xC0);
 const QColor kStatusRed(0xC0, 0x00, 0x00);
 
 const QString kPdfFilter = QStringLiteral("PDFファイル (*.pdf)");
+const QString kScanFilter =
+    QStringLiteral("スキャン (*.pdf *.png *.jpg *.jpeg *.tif *.tiff);;すべてのファイル (*)");
+const QString kGradingFilter = QStringLiteral("採点ファイル (*.grading.json)");
 
+// A file's name as a message shows it: outside text, escaped.
 QString shownPath(const QString& path) {
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return ShownText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), 4096);
 }
 
 QString cannotWrite(const QString& path, const QString& reason) {
@@ -68,19 +76,6 @@ QString cannotWrite(const QString& path, const QString& reason) {
 QString endReadingWithUnit(const TMarkProblem& problem, int unit) {
     if (EndReadingTexts(problem, unit).isEmpty()) return {};
     return AnswerWithUnit(problem.start + problem.length, unit);
-}
-
-bool sheetsMatchScan(const TGrading& grading, const TScanResult& scan) {
-    for (const TGradedSheet& sheet : grading.sheets) {
-        if (sheet.scanIndex < 0 || sheet.scanIndex >= int(scan.pages.size())) return false;
-        const TScanPage& page = scan.pages[std::size_t(sheet.scanIndex)];
-        if (page.kind != TScanPageKind::Pupil || !page.mark || *page.mark != sheet.mark)
-            return false;
-        if (QFileInfo(page.file).absoluteFilePath() != QFileInfo(sheet.file).absoluteFilePath() ||
-            page.pageInFile != sheet.pageInFile)
-            return false;
-    }
-    return true;
 }
 
 // The prompts with the usual dialogs where a test gave none.
@@ -106,9 +101,8 @@ struct Prompter {
 };
 
 // Reads a scan page by page, the window answering between pages; none when stopped.
-std::shared_ptr<const TScanResult> readWithProgress(const QStringList& files,
-                                                    const TLayoutProvider& layoutFor,
-                                                    QWidget* parent) {
+std::shared_ptr<TScanResult> readWithProgress(const QStringList& files,
+                                              const TLayoutProvider& layoutFor, QWidget* parent) {
     QProgressDialog progress(QStringLiteral("スキャンを読み込んでいます…"), QStringLiteral("中止"),
                              0, 0, parent);
     progress.setWindowTitle(QStringLiteral("採点"));
@@ -130,8 +124,71 @@ TLayoutProvider layoutOf(const TGradingOpening& opening) {
     return opening.layoutFor ? opening.layoutFor : TLayoutProvider(ClassSetPageLayout);
 }
 
+QStringList filesOf(const TGrading& grading) {
+    QStringList files;
+    for (const TScanFileFingerprint& file : grading.scanFiles) files << file.path;
+    return files;
+}
+
+// The files of wanted (each as ScanFileIdentity gives it) not among have.
+QStringList filesNotIn(const QStringList& wanted, const QStringList& have) {
+    const QStringList known = UniqueScanFiles(have);
+    QStringList rest;
+    for (const QString& file : UniqueScanFiles(wanted))
+        if (!known.contains(file)) rest << file;
+    return rest;
+}
+
+// more's pages after scan's, each duplicateOf still naming its page.
+void appendPages(TScanResult& scan, TScanResult&& more) {
+    const int before = int(scan.pages.size());
+    for (TScanPage& page : more.pages) {
+        if (page.duplicateOf >= 0) page.duplicateOf += before;
+        scan.pages.push_back(std::move(page));
+    }
+}
+
+// What reading found, kept for a quick reopening; a failure costs only speed, and is not said.
+void keepScan(const QString& gradingPath, const TScanResult& scan, const TGrading& grading) {
+    WriteScanCache(ScanCachePath(gradingPath), scan, grading.scanFiles);
+}
+
+// What adding a scan's pages gave, for the teacher: the sheets added and the duplicates left out.
+QString additionText(const TScanResult& scan, const TGradingAddition& addition) {
+    QString text;
+    if (!addition.added.empty())
+        text = QStringLiteral("%1 枚のシートを採点に加えました。").arg(addition.added.size());
+    if (!addition.duplicates.empty()) {
+        QStringList pages;
+        for (const int i : addition.duplicates) {
+            const TScanPage& page = scan.pages[std::size_t(i)];
+            pages << QStringLiteral("セット %1 のシート %2（%3 の %4 ページ目）")
+                         .arg(ShownText(page.mark->code))
+                         .arg(page.mark->sheet)
+                         .arg(shownPath(page.file))
+                         .arg(page.pageInFile);
+        }
+        if (!text.isEmpty()) text += u'\n';
+        text +=
+            QStringLiteral("次のページは、もう採点にあるシートと重なるので加えませんでした:\n") +
+            pages.join(u'\n');
+    }
+    return text;
+}
+
+std::unique_ptr<TGradingWindow> makeWindow(std::shared_ptr<TScanResult> scan, TGrading grading,
+                                           const QString& gradingPath,
+                                           const TGradingOpening& opening, QWidget* parent) {
+    RestoreHandAssignedPages(*scan, grading, opening.readPageAs, layoutOf(opening));
+    auto window = std::make_unique<TGradingWindow>(std::move(scan), std::move(grading), gradingPath,
+                                                   layoutOf(opening), parent);
+    window->SetPrompts(opening.prompts);
+    window->SetReadPageAs(opening.readPageAs);
+    return window;
+}
+
 // A new grading of the scan, written at once so that the scan's fingerprints are kept.
-std::unique_ptr<TGradingWindow> startAnew(std::shared_ptr<const TScanResult> scan,
+std::unique_ptr<TGradingWindow> startAnew(std::shared_ptr<TScanResult> scan,
                                           const QStringList& files, const QString& gradingPath,
                                           const TGradingOpening& opening, QWidget* parent) {
     const Prompter ask{opening.prompts, parent};
@@ -143,12 +200,73 @@ std::unique_ptr<TGradingWindow> startAnew(std::shared_ptr<const TScanResult> sca
                            "選んでください。"));
         return nullptr;
     }
-    auto window = std::make_unique<TGradingWindow>(std::move(scan), std::move(grading), gradingPath,
-                                                   layoutOf(opening), parent);
-    window->SetPrompts(opening.prompts);
+    keepScan(gradingPath, *scan, grading);
+    auto window = makeWindow(std::move(scan), std::move(grading), gradingPath, opening, parent);
     // On disk at once, with the scan's fingerprints, so that a scan changed later is noticed.
     window->SaveGrading();
     return window;
+}
+
+// The grading begun earlier (its files unchanged) on scan, which holds the pages of its files
+// and of files, read or kept: the new files' pages added. When the scan no longer holds a
+// graded sheet, offerAnew asks to start anew; otherwise that is refused.
+std::unique_ptr<TGradingWindow> goOn(TGrading grading, std::shared_ptr<TScanResult> scan,
+                                     const QStringList& files, const QString& gradingPath,
+                                     const TGradingOpening& opening, QWidget* parent,
+                                     bool offerAnew, bool kept) {
+    const Prompter ask{opening.prompts, parent};
+    const QStringList all = UniqueScanFiles(filesOf(grading) + files);
+    TGradingAddition addition = AddScanToGrading(grading, *scan, all);
+    if (!addition.error.isEmpty()) {
+        if (!offerAnew) {
+            ask.error(addition.error +
+                      QStringLiteral("採点ファイル %1 のシートが、スキャンから読み取れません。"
+                                     "スキャンを開き直して採点し直してください。")
+                          .arg(shownPath(gradingPath)));
+            return nullptr;
+        }
+        const QString question =
+            QStringLiteral(
+                "採点ファイル %1 は、読み込んだスキャンとは別のファイルの組で"
+                "始めた採点です。\n\n新しく採点を始めると、これまでの採点（%1）は"
+                "消えます。続きを採点するには、キャンセルして、採点を始めたときの"
+                "スキャンを開いてください。")
+                .arg(shownPath(gradingPath));
+        if (!ask.confirm(question, QStringLiteral("新しく採点を始める"))) return nullptr;
+        return startAnew(std::move(scan), files, gradingPath, opening, parent);
+    }
+    const bool grew = addition.grading.scanFiles != grading.scanFiles;
+    if (!kept || grew) keepScan(gradingPath, *scan, addition.grading);
+    // Duplicates of pages graded before are said once, when their files are new.
+    const QStringList before = filesOf(grading);
+    std::erase_if(addition.duplicates, [&](int i) {
+        return before.contains(ScanFileIdentity(scan->pages[std::size_t(i)].file));
+    });
+    const QString told = additionText(*scan, addition);
+    const bool changed = !addition.added.empty() || grew;
+    auto window =
+        makeWindow(std::move(scan), std::move(addition.grading), gradingPath, opening, parent);
+    if (changed) window->SaveGrading();
+    if (!told.isEmpty()) {
+        if (opening.prompts.reportNotice)
+            opening.prompts.reportNotice(told);
+        else
+            QMessageBox::information(parent, QStringLiteral("採点"), told);
+    }
+    return window;
+}
+
+// The pages of the grading's files, from the scan kept beside it when that matches, else read
+// with a progress; none when stopped. *kept says which.
+std::shared_ptr<TScanResult> pagesOf(const TGrading& grading, const QString& gradingPath,
+                                     const TGradingOpening& opening, QWidget* parent, bool* kept) {
+    if (std::optional<TScanResult> cached =
+            ReadScanCache(ScanCachePath(gradingPath), grading.scanFiles)) {
+        *kept = true;
+        return std::make_shared<TScanResult>(std::move(*cached));
+    }
+    *kept = false;
+    return readWithProgress(filesOf(grading), layoutOf(opening), parent);
 }
 
 }  // namespace
@@ -364,10 +482,19 @@ void TGradingWindow::buildMenu() {
     ActionReturnPdf = file->addAction(QStringLiteral("返却用PDFを書き出す(&R)..."));
     ActionClassReport = file->addAction(QStringLiteral("クラスの結果を書き出す(&C)..."));
     file->addSeparator();
+    ActionAddScan = file->addAction(QStringLiteral("採点に追加(&A)..."));
+    ActionAddScan->setToolTip(
+        QStringLiteral("あとから読んだスキャンのページを、付けた印はそのままで採点に加えます"));
+    ActionAssignPages = file->addAction(QStringLiteral("読めないページを割り当てる(&U)..."));
+    ActionAssignPages->setToolTip(
+        QStringLiteral("コードが読めなかったページを、どのシートか選んで採点に加えます"));
+    file->addSeparator();
     ActionClose = file->addAction(QStringLiteral("閉じる(&X)"));
     ActionClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(ActionReturnPdf, &QAction::triggered, this, &TGradingWindow::WriteReturnPdfClick);
     connect(ActionClassReport, &QAction::triggered, this, &TGradingWindow::WriteClassReportClick);
+    connect(ActionAddScan, &QAction::triggered, this, &TGradingWindow::AddScanFilesClick);
+    connect(ActionAssignPages, &QAction::triggered, this, &TGradingWindow::AssignPagesClick);
     connect(ActionClose, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -424,8 +551,10 @@ TGradingCell TGradingWindow::Cell(int entry) const {
     cell.label = m_twoSets ? QStringLiteral("%1-%2").arg(sheet.mark.code).arg(sheet.mark.sheet)
                            : QStringLiteral("No. %1").arg(sheet.mark.sheet);
     const TMarkProblem& problem = sheet.mark.problems[std::size_t(m_question)];
-    cell.answer = AnswerWithUnit(problem.length, sheet.mark.unit);
-    cell.endReading = endReadingWithUnit(problem, sheet.mark.unit);
+    // A page placed by hand had no readable code: its bars, and so its answer, are not known.
+    cell.answer = sheet.byHand ? QStringLiteral("不明（手で割り当てたページ）")
+                               : AnswerWithUnit(problem.length, sheet.mark.unit);
+    cell.endReading = sheet.byHand ? QString() : endReadingWithUnit(problem, sheet.mark.unit);
     cell.empty = sheet.empty[std::size_t(m_question)];
     cell.mark = sheet.marks[std::size_t(m_question)];
     return cell;
@@ -511,9 +640,126 @@ int TGradingWindow::RemainingInQuestion() const {
 }
 
 void TGradingWindow::updateCounter() {
-    LabelCounter->setText(QStringLiteral("この問題の残り %1 問　／　全部で残り %2 問")
-                              .arg(RemainingInQuestion())
-                              .arg(RemainingInAll()));
+    QString text = QStringLiteral("この問題の残り %1 問　／　全部で残り %2 問")
+                       .arg(RemainingInQuestion())
+                       .arg(RemainingInAll());
+    if (const int missing = MissingCount(); missing > 0)
+        text += QStringLiteral("　／　未提出 %1 枚").arg(missing);
+    LabelCounter->setText(text);
+    ActionAssignPages->setEnabled(CanAssignPages() && !UnreadablePages().empty());
+}
+
+void TGradingWindow::sheetsChanged() {
+    m_twoSets = false;
+    for (const TGradedSheet& sheet : m_grading.sheets)
+        if (sheet.mark.code != m_grading.sheets.front().mark.code) m_twoSets = true;
+    m_scaled = {};
+    m_pixmaps = {};
+    const int question = m_question;
+    m_cellSize = QSize();
+    SetCurrentQuestion(question);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages added later, and pages placed by hand.
+
+void TGradingWindow::AddScanFilesClick() {
+    const QStringList files =
+        m_prompts.chooseOpenFiles
+            ? m_prompts.chooseOpenFiles(QStringLiteral("採点に追加"), kScanFilter)
+            : QFileDialog::getOpenFileNames(this, QStringLiteral("採点に追加"), m_lastFolder,
+                                            kScanFilter);
+    if (files.isEmpty()) return;
+    m_lastFolder = QFileInfo(files.front()).absolutePath();
+    AddScanFiles(files);
+}
+
+bool TGradingWindow::AddScanFiles(const QStringList& named) {
+    const QStringList known = filesOf(m_grading);
+    const QStringList files = filesNotIn(named, known);
+    if (files.isEmpty()) {
+        reportNotice(QStringLiteral("選んだファイルは、もう採点に入っています。"));
+        return false;
+    }
+    std::shared_ptr<TScanResult> more = readWithProgress(files, m_layoutFor, this);
+    if (!more) return false;
+    auto scan = std::make_shared<TScanResult>(*m_scan);
+    appendPages(*scan, std::move(*more));
+    TGradingAddition addition = AddScanToGrading(m_grading, *scan, known + files);
+    if (!addition.error.isEmpty()) {
+        reportError(addition.error);
+        return false;
+    }
+    const QString told = additionText(*scan, addition);
+    m_scan = std::move(scan);
+    m_grading = std::move(addition.grading);
+    keepScan(m_gradingPath, *m_scan, m_grading);
+    SaveGrading();
+    sheetsChanged();
+    reportNotice(told.isEmpty() ? QStringLiteral("加えられる子どものプリントはありませんでした。")
+                                : told);
+    return !addition.added.empty();
+}
+
+void TGradingWindow::SetReadPageAs(TReadPageAs readPageAs) {
+    m_readPageAs = std::move(readPageAs);
+    updateCounter();
+}
+
+std::vector<int> TGradingWindow::UnreadablePages() const {
+    std::vector<bool> placed(m_scan->pages.size(), false);
+    for (const TGradedSheet& sheet : m_grading.sheets)
+        if (sheet.byHand && sheet.scanIndex >= 0 && sheet.scanIndex < int(placed.size()))
+            placed[std::size_t(sheet.scanIndex)] = true;
+    std::vector<int> pages;
+    for (int i = 0; i < int(m_scan->pages.size()); ++i) {
+        const TScanPage& page = m_scan->pages[std::size_t(i)];
+        // A file that could not be opened at all (page 0) has no page to show.
+        if (page.kind == TScanPageKind::Unreadable && page.pageInFile > 0 &&
+            !placed[std::size_t(i)])
+            pages.push_back(i);
+    }
+    return pages;
+}
+
+QString TGradingWindow::AssignPage(int scanIndex, const QString& code, int sheet) {
+    if (!m_readPageAs)
+        return QStringLiteral("この Oxtavel では、読めないページを割り当てられません。");
+    const std::vector<int> unreadable = UnreadablePages();
+    if (std::find(unreadable.begin(), unreadable.end(), scanIndex) == unreadable.end())
+        return QStringLiteral("このページは、割り当てられる読めないページではありません。");
+    const std::optional<TSetMark> mark = HandMark(m_grading, code, sheet);
+    if (!mark)
+        return QStringLiteral("セット %1 のシート %2 は、未提出のシートではありません。")
+            .arg(ShownText(code))
+            .arg(sheet);
+    const TScanPage& unread = m_scan->pages[std::size_t(scanIndex)];
+    QString failure;
+    const QImage image = ReadScanPageImage(unread.file, unread.pageInFile, &failure);
+    if (image.isNull()) return failure;
+    TScanPage page = m_readPageAs(image, *mark, m_layoutFor);
+    if (page.kind != TScanPageKind::Pupil)
+        return QStringLiteral("このページの四すみの黒い四角が見つからず、読み取れません。%1")
+            .arg(ShownText(page.reason, 400));
+    page.mark = mark;
+    page.file = unread.file;
+    page.pageInFile = unread.pageInFile;
+    page.duplicateOf = -1;
+    TGrading grading = m_grading;
+    if (const QString refused = AddHandAssignedSheet(grading, page, scanIndex); !refused.isEmpty())
+        return refused;
+    auto scan = std::make_shared<TScanResult>(*m_scan);
+    scan->pages[std::size_t(scanIndex)] = std::move(page);
+    m_scan = std::move(scan);
+    m_grading = std::move(grading);
+    SaveGrading();
+    sheetsChanged();
+    return {};
+}
+
+void TGradingWindow::AssignPagesClick() {
+    TAssignPageDialog dialog(*this);
+    dialog.exec();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -660,6 +906,58 @@ bool TGradingWindow::HandleKey(const QKeyEvent& key) {
     }
 }
 
+void TGradingWindow::closeEvent(QCloseEvent* event) {
+    if (!m_writeFailed) {
+        event->accept();
+        return;
+    }
+    const QString question =
+        QStringLiteral(
+            "付けた印が、採点ファイル %1 に書き込まれていません。このまま閉じると、"
+            "書き込まれていない印はなくなります。")
+            .arg(shownPath(m_gradingPath));
+    const int chosen =
+        choose(question, {QStringLiteral("保存先を選ぶ"), QStringLiteral("保存しないで閉じる"),
+                          QStringLiteral("キャンセル")});
+    if (chosen == 1) {
+        event->accept();
+        return;
+    }
+    if (chosen == 0) {
+        QString path =
+            chooseSaveFile(QStringLiteral("採点ファイルの保存先"),
+                           suggestedPath(QStringLiteral("採点"), "grading.json"), kGradingFilter);
+        if (!path.isEmpty()) {
+            if (!IsGradingFilePath(path)) path += QStringLiteral(".grading.json");
+            const TFileResult result = WriteGradingFile(path, m_grading);
+            if (result.written()) {
+                m_gradingPath = QFileInfo(path).absoluteFilePath();
+                m_writeFailed = false;
+                LabelStatus->hide();
+                event->accept();
+                return;
+            }
+            reportError(cannotWrite(path, result.reason));
+        }
+    }
+    event->ignore();
+}
+
+int TGradingWindow::choose(const QString& question, const QStringList& answers) {
+    if (m_prompts.choose) return m_prompts.choose(question, answers);
+    QMessageBox box(QMessageBox::Warning, windowTitle(), question, QMessageBox::NoButton, this);
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < int(answers.size()); ++i)
+        buttons.push_back(box.addButton(answers[i], i + 1 == int(answers.size())
+                                                        ? QMessageBox::RejectRole
+                                                        : QMessageBox::AcceptRole));
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    box.setEscapeButton(buttons.back());
+    box.exec();
+    const auto at = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return at == buttons.end() ? int(answers.size()) - 1 : int(at - buttons.begin());
+}
+
 bool TGradingWindow::event(QEvent* event) {
     // Before QWidget's own handling, so that Tab changes the question rather than the focus.
     if (event->type() == QEvent::KeyPress && HandleKey(*static_cast<QKeyEvent*>(event)))
@@ -769,27 +1067,24 @@ bool IsGradingFilePath(const QString& path) {
     return path.endsWith(QStringLiteral(".grading.json"), Qt::CaseInsensitive);
 }
 
-std::unique_ptr<TGradingWindow> OpenGradingWindow(std::shared_ptr<const TScanResult> scan,
-                                                  const QStringList& files,
+std::unique_ptr<TGradingWindow> OpenGradingWindow(std::shared_ptr<const TScanResult> read,
+                                                  const QStringList& named,
                                                   const TGradingOpening& opening, QWidget* parent) {
     const Prompter ask{opening.prompts, parent};
+    const QStringList files = UniqueScanFiles(named);
     const QString gradingPath = GradingFilePath(files);
-    if (gradingPath.isEmpty() || !scan) return nullptr;
+    if (gradingPath.isEmpty() || !read) return nullptr;
+    auto scan = std::make_shared<TScanResult>(*read);
     if (!QFileInfo::exists(gradingPath))
         return startAnew(std::move(scan), files, gradingPath, opening, parent);
 
     // A grading begun earlier: go on with it, unless it no longer fits the scan.
-    TGradingRead read = ReadGradingFile(gradingPath);
-    if (!read.grading) {
-        ask.error(read.error);
+    TGradingRead graded = ReadGradingFile(gradingPath);
+    if (!graded.grading) {
+        ask.error(graded.error);
         return nullptr;
     }
-    QString changed = CheckScanUnchanged(*read.grading);
-    if (changed.isEmpty() && !sheetsMatchScan(*read.grading, *scan))
-        changed = QStringLiteral(
-                      "採点ファイル %1 は、読み込んだスキャンとは別のファイルの組で"
-                      "始めた採点です。")
-                      .arg(shownPath(gradingPath));
+    const QString changed = CheckScanUnchanged(*graded.grading);
     if (!changed.isEmpty()) {
         const QString question =
             changed + QStringLiteral(
@@ -800,16 +1095,43 @@ std::unique_ptr<TGradingWindow> OpenGradingWindow(std::shared_ptr<const TScanRes
         if (!ask.confirm(question, QStringLiteral("新しく採点を始める"))) return nullptr;
         return startAnew(std::move(scan), files, gradingPath, opening, parent);
     }
-    auto window = std::make_unique<TGradingWindow>(std::move(scan), std::move(*read.grading),
-                                                   gradingPath, layoutOf(opening), parent);
-    window->SetPrompts(opening.prompts);
-    return window;
+    // Files of the grading that this scan did not read (a late scan added before).
+    const QStringList missing = filesNotIn(filesOf(*graded.grading), files);
+    if (!missing.isEmpty()) {
+        std::shared_ptr<TScanResult> more = readWithProgress(missing, layoutOf(opening), parent);
+        if (!more) return nullptr;
+        appendPages(*scan, std::move(*more));
+    }
+    return goOn(std::move(*graded.grading), std::move(scan), files, gradingPath, opening, parent,
+                true, false);
 }
 
-std::unique_ptr<TGradingWindow> OpenScanForGrading(const QStringList& files,
+std::unique_ptr<TGradingWindow> OpenScanForGrading(const QStringList& named,
                                                    const TGradingOpening& opening,
                                                    QWidget* parent) {
+    const QStringList files = UniqueScanFiles(named);
     if (files.isEmpty()) return nullptr;
+    const QString gradingPath = GradingFilePath(files);
+    if (QFileInfo::exists(gradingPath)) {
+        // Resumed: the grading's own pages as kept, and only the new files read.
+        TGradingRead graded = ReadGradingFile(gradingPath);
+        if (graded.grading && CheckScanUnchanged(*graded.grading).isEmpty()) {
+            bool kept = false;
+            std::shared_ptr<TScanResult> scan =
+                pagesOf(*graded.grading, gradingPath, opening, parent, &kept);
+            if (!scan) return nullptr;
+            const QStringList more = filesNotIn(files, filesOf(*graded.grading));
+            if (!more.isEmpty()) {
+                std::shared_ptr<TScanResult> late =
+                    readWithProgress(more, layoutOf(opening), parent);
+                if (!late) return nullptr;
+                appendPages(*scan, std::move(*late));
+            }
+            return goOn(std::move(*graded.grading), std::move(scan), files, gradingPath, opening,
+                        parent, true, kept);
+        }
+        // Refused or changed: said by OpenGradingWindow once the scan is read.
+    }
     std::shared_ptr<const TScanResult> scan = readWithProgress(files, layoutOf(opening), parent);
     if (!scan) return nullptr;
     return OpenGradingWindow(std::move(scan), files, opening, parent);
@@ -823,8 +1145,7 @@ std::unique_ptr<TGradingWindow> OpenGradingFile(const QString& gradingPath,
         ask.error(read.error);
         return nullptr;
     }
-    QStringList files;
-    for (const TScanFileFingerprint& file : read.grading->scanFiles) files << file.path;
+    const QStringList files = filesOf(*read.grading);
     // The grading file is kept beside the first scan file; one moved elsewhere is written where
     // it is.
     const QString path = QFileInfo(gradingPath).absoluteFilePath();
@@ -835,23 +1156,15 @@ std::unique_ptr<TGradingWindow> OpenGradingFile(const QString& gradingPath,
                                        .arg(shownPath(path)),
                          QStringLiteral("新しく採点を始める")))
             return nullptr;
-        std::shared_ptr<const TScanResult> scan =
-            readWithProgress(files, layoutOf(opening), parent);
+        std::shared_ptr<TScanResult> scan = readWithProgress(files, layoutOf(opening), parent);
         if (!scan) return nullptr;
         return startAnew(std::move(scan), files, path, opening, parent);
     }
-    std::shared_ptr<const TScanResult> scan = readWithProgress(files, layoutOf(opening), parent);
+    bool kept = false;
+    std::shared_ptr<TScanResult> scan = pagesOf(*read.grading, path, opening, parent, &kept);
     if (!scan) return nullptr;
-    if (!sheetsMatchScan(*read.grading, *scan)) {
-        ask.error(QStringLiteral("採点ファイル %1 のシートが、スキャンから読み取れません。"
-                                 "スキャンを開き直して採点し直してください。")
-                      .arg(shownPath(path)));
-        return nullptr;
-    }
-    auto window = std::make_unique<TGradingWindow>(std::move(scan), std::move(*read.grading), path,
-                                                   layoutOf(opening), parent);
-    window->SetPrompts(opening.prompts);
-    return window;
+    return goOn(std::move(*read.grading), std::move(scan), files, path, opening, parent, false,
+                kept);
 }
 
 int RunGradingWindow(const QStringList& scanFiles) {

@@ -13,6 +13,7 @@
 #include "scan/scan_page.h"
 
 class QAction;
+class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -36,6 +37,10 @@ struct TGradingPrompts {
     std::function<void(const QString&)> reportNotice;
     // A question with one button that goes ahead (yes) and one that cancels: true for yes.
     std::function<bool(const QString& question, const QString& yes)> confirm;
+    // Files to read: the dialog's title and filter; empty: cancelled.
+    std::function<QStringList(const QString& title, const QString& filter)> chooseOpenFiles;
+    // A question with several answers, the last one cancelling: the index of the answer chosen.
+    std::function<int(const QString& question, const QStringList& answers)> choose;
 };
 
 // What one cell of the grid shows: one pupil's answer to the current question.
@@ -71,9 +76,12 @@ public:
     QPushButton* ButtonClassReport = nullptr;
     QAction* ActionReturnPdf = nullptr;
     QAction* ActionClassReport = nullptr;
+    QAction* ActionAddScan = nullptr;      // 採点に追加…
+    QAction* ActionAssignPages = nullptr;  // 読めないページを割り当てる…
     QAction* ActionClose = nullptr;
 
     const TGrading& Grading() const { return m_grading; }
+    const TScanResult& Scan() const { return *m_scan; }
     QString GradingPath() const { return m_gradingPath; }
 
     // The question shown (0 … kMarkProblems - 1) and the current answer: an entry of the
@@ -101,7 +109,31 @@ public:
     // Answers not yet marked: of the current question, and of all.
     int RemainingInQuestion() const;
     int RemainingInAll() const { return UnmarkedCount(m_grading); }
+    // Sheets of the sets graded that no scan held (未提出).
+    int MissingCount() const { return int(MissingSheets(m_grading).size()); }
 
+    // 採点に追加…: files chosen, then as AddScanFiles.
+    void AddScanFilesClick();
+    // Reads files with a progress (中止 stops) and adds their pupils' pages to the grading, every
+    // mark kept; pages of sheets already graded are said and left out. False when nothing was
+    // added (stopped, or said why).
+    bool AddScanFiles(const QStringList& files);
+
+    // The scan's pages that could not be identified and are not yet placed, by index in Scan().
+    std::vector<int> UnreadablePages() const;
+    // How a page placed by hand is registered (the scan room's ReadScanPageAs); empty: pages
+    // cannot be placed.
+    void SetReadPageAs(TReadPageAs readPageAs);
+    bool CanAssignPages() const { return bool(m_readPageAs); }
+    // Places the unreadable page at scanIndex as sheet k of the set code (one of its 未提出
+    // sheets): registered by its squares alone, cut out and graded like the rest, kept in the
+    // grading file. An empty text, or why not (Japanese).
+    QString AssignPage(int scanIndex, const QString& code, int sheet);
+    // 読めないページを割り当てる…: the dialog that lists the pages with thumbnails.
+    void AssignPagesClick();
+
+    // Marks that the last write of the grading file did not take: closing asks what to do.
+    bool HasUnsavedMarks() const { return m_writeFailed; }
     void SetPrompts(TGradingPrompts prompts) { m_prompts = std::move(prompts); }
     // Writes the grading file now; a failure is said (once until a write succeeds) and shown
     // in the window, and the marks stay here for the next write.
@@ -112,6 +144,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // With marks not on disk: 保存先を選ぶ (another path, then close), 保存しないで閉じる, or
+    // キャンセル (stay).
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -130,12 +165,16 @@ private:
     void reportNotice(const QString& message);
     bool confirm(const QString& question, const QString& yes);
     QString suggestedPath(const QString& stem, const QString& suffix) const;
+    int choose(const QString& question, const QStringList& answers);
+    // After the sheets or the scan changed: the grid laid out anew on them.
+    void sheetsChanged();
 
     std::shared_ptr<const TScanResult> m_scan;
     TGrading m_grading;
     QString m_gradingPath;
     TLayoutProvider m_layoutFor;
     TGradingPrompts m_prompts;
+    TReadPageAs m_readPageAs;
     TGradingGrid* m_grid = nullptr;
     bool m_twoSets = false;
     int m_question = 0;
@@ -152,24 +191,30 @@ private:
 struct TGradingOpening {
     TLayoutProvider layoutFor;  // empty: the class-set pages' layout (ClassSetPageLayout)
     TGradingPrompts prompts;
+    TReadPageAs readPageAs;  // how pages placed by hand are registered; empty: not offered
 };
 
-// The grading of a scan already read from files: the grading file beside it when there is one
-// (resumed), else a new grading. When the scan changed since that grading began, the teacher is
-// told and may start anew or cancel; a grading file that cannot be read is refused with its
-// message and left as it is. None when cancelled or when nothing can be graded (said).
+// The grading of a scan already read from files (each file once, however often named): the
+// grading file beside it when there is one (resumed, with the pages of files it did not have yet
+// added and every mark kept; its own files not among these read too), else a new grading. When
+// the scan changed since that grading began, the teacher is told and may start anew or cancel; a
+// grading file that cannot be read is refused with its message and left as it is. None when
+// cancelled or when nothing can be graded (said). What reading found is kept beside the grading
+// file (ScanCachePath) for a quick reopening.
 std::unique_ptr<TGradingWindow> OpenGradingWindow(std::shared_ptr<const TScanResult> scan,
                                                   const QStringList& files,
                                                   const TGradingOpening& opening = {},
                                                   QWidget* parent = nullptr);
 
-// Reads the scan files with a progress (中止 stops), then as OpenGradingWindow.
+// Reads the scan files with a progress (中止 stops), then as OpenGradingWindow. A grading file
+// beside them whose scan is unchanged takes its files' pages from the scan kept beside it when
+// that matches, and reads only the files it did not have.
 std::unique_ptr<TGradingWindow> OpenScanForGrading(const QStringList& files,
                                                    const TGradingOpening& opening = {},
                                                    QWidget* parent = nullptr);
 
-// A grading file (*.grading.json): read it, check its scan, read the scan again for the cut-outs
-// with a progress (中止 stops), and open the window on it.
+// A grading file (*.grading.json): read it, check its scan, take the cut-outs from the scan kept
+// beside it or else read the scan again with a progress (中止 stops), and open the window on it.
 std::unique_ptr<TGradingWindow> OpenGradingFile(const QString& gradingPath,
                                                 const TGradingOpening& opening = {},
                                                 QWidget* parent = nullptr);

@@ -38,11 +38,11 @@ TEST(GradingCsv, HasAByteOrderMarkTheHeaderAndOneCrLfRowPerSheet) {
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 6);  // header, four sheets, and the empty text after the last CR LF
     EXPECT_EQ(lines[0],
-              QStringLiteral("シート,問1,問2,問3,問4,問5,問6,得点,まちがい例の数,組コード"));
-    EXPECT_EQ(lines[1], QStringLiteral("1,○,×,まちがい例,,○,無回答,2,1,7K2MQX"));
-    EXPECT_EQ(lines[2], QStringLiteral("2,○,○,○,○,○,○,6,0,7K2MQX"));
-    EXPECT_EQ(lines[3], QStringLiteral("3,まちがい例,まちがい例,,,×,○,1,2,7K2MQX"));
-    EXPECT_EQ(lines[4], QStringLiteral("1,無回答,無回答,無回答,無回答,無回答,無回答,0,0,3HBZ0P"));
+              QStringLiteral("シート,問1,問2,問3,問4,問5,問6,得点,まちがい例の数,組コード,備考"));
+    EXPECT_EQ(lines[1], QStringLiteral("1,○,×,まちがい例,,○,無回答,2,1,7K2MQX,"));
+    EXPECT_EQ(lines[2], QStringLiteral("2,○,○,○,○,○,○,6,0,7K2MQX,"));
+    EXPECT_EQ(lines[3], QStringLiteral("3,まちがい例,まちがい例,,,×,○,1,2,7K2MQX,"));
+    EXPECT_EQ(lines[4], QStringLiteral("1,無回答,無回答,無回答,無回答,無回答,無回答,0,0,3HBZ0P,"));
     EXPECT_EQ(lines[5], QString());
 
     const QString path = dir.filePath(QStringLiteral("grading.csv"));
@@ -54,10 +54,44 @@ TEST(GradingCsv, HasAByteOrderMarkTheHeaderAndOneCrLfRowPerSheet) {
 
 TEST(GradingCsv, OfNoSheetsIsTheHeaderAlone) {
     const QByteArray csv = GradingCsv(TGrading());
-    EXPECT_EQ(csv,
-              QByteArray("\xEF\xBB\xBF") +
-                  QStringLiteral("シート,問1,問2,問3,問4,問5,問6,得点,まちがい例の数,組コード\r\n")
-                      .toUtf8());
+    EXPECT_EQ(csv, QByteArray("\xEF\xBB\xBF") +
+                       QStringLiteral(
+                           "シート,問1,問2,問3,問4,問5,問6,得点,まちがい例の数,組コード,備考\r\n")
+                           .toUtf8());
+}
+
+// Sheets no scan held are rows of the class too: without them a pupil who handed nothing in
+// would vanish from the table.
+TEST(GradingCsv, ListsEverySheetOfEachSetWithTheMissingOnesAsUnsubmitted) {
+    QTemporaryDir dir;
+    // Set A of 5 sheets: 2 and 4 graded; set B of 3 sheets: 3 graded, by hand.
+    TGrading grading =
+        handMadeGrading(dir.path(), kSetA, 1, {{C, C, C, C, C, C}, {W, W, W, W, W, W}});
+    for (TGradedSheet& sheet : grading.sheets) {
+        sheet.mark.sheets = 5;
+        sheet.mark.sheet *= 2;
+    }
+    TGrading other = handMadeGrading(dir.path(), kSetB, 1, {{C, W, C, W, C, W}});
+    other.sheets[0].mark.sheets = 3;
+    other.sheets[0].mark.sheet = 3;
+    other.sheets[0].byHand = true;
+    grading.sheets.push_back(other.sheets[0]);
+
+    const QStringList lines =
+        QString::fromUtf8(GradingCsv(grading).mid(3)).split(QStringLiteral("\r\n"));
+
+    EXPECT_EQ(lines.mid(1),
+              (QStringList{
+                  QStringLiteral("1,,,,,,,,,7K2MQX,未提出"),
+                  QStringLiteral("2,○,○,○,○,○,○,6,0,7K2MQX,"),
+                  QStringLiteral("3,,,,,,,,,7K2MQX,未提出"),
+                  QStringLiteral("4,×,×,×,×,×,×,0,0,7K2MQX,"),
+                  QStringLiteral("5,,,,,,,,,7K2MQX,未提出"),
+                  QStringLiteral("1,,,,,,,,,3HBZ0P,未提出"),
+                  QStringLiteral("2,,,,,,,,,3HBZ0P,未提出"),
+                  QStringLiteral("3,○,×,○,×,○,×,3,0,3HBZ0P,手で割り当て（正答の表示なし）"),
+                  QString(),
+              }));
 }
 
 struct FieldRow {
