@@ -7,12 +7,15 @@
 namespace {
 
 // Around an answer's writing areas, millimetres on the paper.
-constexpr double kRulerEndShown = 25;   // left: the ruler's last centimetres and its frame
-constexpr double kUnitWordShown = 16;   // right: "cm", "mm" or the start of センチメートル
-constexpr double kAboveShown = 3;       // above the higher of the ruler's row and the areas
-constexpr double kBelowLineShown = 6;   // below the blank's line: digits running past it
+constexpr double kRulerEndShown = 25;  // left: the ruler's last centimetres and its frame
+constexpr double kUnitWordShown = 16;  // right: "cm", "mm" or the start of センチメートル
+constexpr double kAboveShown = 3;      // above the higher of the ruler's row and the areas
+constexpr double kBelowLineShown = 6;  // below the blank's line: digits running past it
 
-// The view's measures, logical pixels.
+// The view's measures, logical pixels. At most this many a millimetre of paper (12 mm digits
+// 144 pixels tall): a large view shows more of the page around the answer rather than blowing
+// the answer up further.
+constexpr double kMaxPixelsPerMm = 12;
 constexpr int kMargin = 8;
 constexpr int kCaptionGap = 6;
 
@@ -30,9 +33,9 @@ QRectF AnswerPageRegion(const TSetPageLayout& layout, int question) {
     for (const QRectF& area : areas) writing = writing.united(area);
     const QRectF& ruler = layout.rulers[std::size_t(question)];
     const double top = std::min(writing.top(), ruler.isEmpty() ? writing.top() : ruler.top());
-    const QRectF region(QPointF(writing.left() - kRulerEndShown, top - kAboveShown),
-                        QPointF(writing.right() + kUnitWordShown,
-                                writing.bottom() + kBelowLineShown));
+    const QRectF region(
+        QPointF(writing.left() - kRulerEndShown, top - kAboveShown),
+        QPointF(writing.right() + kUnitWordShown, writing.bottom() + kBelowLineShown));
     return region.intersected(QRectF(QPointF(0, 0), layout.paper));
 }
 
@@ -70,8 +73,8 @@ QRect TAnswerPageView::pageRect(const QSize& size) const {
 QTransform TAnswerPageView::paperToView(const QSize& size) const {
     const QRect target = pageRect(size);
     if (m_region.isEmpty() || target.isEmpty()) return {};
-    const double scale =
-        std::min(target.width() / m_region.width(), target.height() / m_region.height());
+    const double scale = std::min(
+        {target.width() / m_region.width(), target.height() / m_region.height(), kMaxPixelsPerMm});
     // The region centred in the target; the paper beyond it fills the rest.
     const QPointF shownTopLeft =
         m_region.center() - QPointF(target.width(), target.height()) / (2 * scale);
@@ -88,9 +91,9 @@ void TAnswerPageView::paint(QPainter& painter, const QSize& size) const {
     bold.setBold(true);
     painter.setFont(bold);
     painter.setPen(kCaptionText);
-    painter.drawText(QRect(kMargin, kMargin, size.width() - 2 * kMargin,
-                           QFontMetrics(bold).height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, m_caption);
+    painter.drawText(
+        QRect(kMargin, kMargin, size.width() - 2 * kMargin, QFontMetrics(bold).height()),
+        Qt::AlignLeft | Qt::AlignVCenter, m_caption);
 
     const QRect target = pageRect(size);
     if (m_page.isNull()) {

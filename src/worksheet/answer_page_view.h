@@ -37,8 +37,8 @@ public:
     QString Caption() const { return m_caption; }
     QString Failure() const { return m_failure; }
     // Millimetres on the paper to the widget's pixels as drawn at the widget's size: the region
-    // fitted below the caption with its aspect kept and centred, the page's paper around it
-    // filling the rest.
+    // fitted below the caption with its aspect kept (at most 12 pixels a millimetre) and
+    // centred, the page around it filling the rest.
     QTransform PaperToWidget() const { return paperToView(size()); }
 
     // The one drawing path: the screen and a test's QImage alike.

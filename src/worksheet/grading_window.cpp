@@ -45,9 +45,9 @@ constexpr int kWritingWidth = 216;
 constexpr int kWritingHeight = 160;
 constexpr int kPadding = 8;  // inside a cell
 constexpr int kLineGap = 4;  // between the label, the writing and the answers
-constexpr int kGap = 8;             // between cells
-constexpr int kAreaGap = 6;         // between the two writing areas of "cm, mm"
-constexpr int kBadge = 64;          // the mark's square, right in the cell
+constexpr int kGap = 8;      // between cells
+constexpr int kAreaGap = 6;  // between the two writing areas of "cm, mm"
+constexpr int kBadge = 64;   // the mark's square, right in the cell
 constexpr int kMinCellWidth = 240;
 constexpr int kFocusFrame = 4;  // the current cell's frame
 constexpr int kBadgeFont = 48;  // pixel size of ○ and ×
@@ -464,8 +464,8 @@ TGradingCell TGradingWindow::Cell(int entry) const {
 const std::vector<std::vector<QPixmap>>& TGradingWindow::pixmapsOf(int question) {
     std::vector<std::vector<QPixmap>>& pixmaps = m_pixmaps[std::size_t(question)];
     if (m_scaled[std::size_t(question)]) return pixmaps;
-    const auto cutOutsOf = [this, question](
-                               const TGradedSheet& sheet) -> const std::vector<TWritingCutOut>& {
+    const auto cutOutsOf =
+        [this, question](const TGradedSheet& sheet) -> const std::vector<TWritingCutOut>& {
         static const std::vector<TWritingCutOut> none;
         if (sheet.scanIndex < 0 || sheet.scanIndex >= int(m_scan->pages.size())) return none;
         return m_scan->pages[std::size_t(sheet.scanIndex)].answers[std::size_t(question)];
@@ -493,8 +493,9 @@ const std::vector<std::vector<QPixmap>>& TGradingWindow::pixmapsOf(int question)
         for (const TWritingCutOut& area : cutOutsOf(m_grading.sheets[i])) {
             // Device pixels: the cut-out's kCutOutPixel millimetres to `scale` logical pixels a
             // millimetre, each side rounded on its own so that the aspect stays within a pixel.
-            const QSize size(std::max(1, qRound(area.image.width() * kCutOutPixel * scale * ratio)),
-                             std::max(1, qRound(area.image.height() * kCutOutPixel * scale * ratio)));
+            const QSize size(
+                std::max(1, qRound(area.image.width() * kCutOutPixel * scale * ratio)),
+                std::max(1, qRound(area.image.height() * kCutOutPixel * scale * ratio)));
             QPixmap pixmap = QPixmap::fromImage(
                 area.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             pixmap.setDevicePixelRatio(ratio);
@@ -529,8 +530,8 @@ void TGradingWindow::layOutGrid() {
     }
     const int width =
         std::max(kMinCellWidth, 2 * kPadding + std::max(writingWidth, textWidth) + kBadge);
-    const int height = std::max(2 * kPadding + 2 * line + 2 * kLineGap + writingHeight,
-                                kBadge + 2 * kPadding);
+    const int height =
+        std::max(2 * kPadding + 2 * line + 2 * kLineGap + writingHeight, kBadge + 2 * kPadding);
     m_cellSize = QSize(width, height);
     const int available = ScrollGrid->viewport()->width();
     m_columns = std::max(1, (available - kGap) / (width + kGap));
@@ -665,8 +666,8 @@ void TGradingWindow::updateAnswerPage() {
     if (!AnswerPageShown() || m_grading.sheets.empty()) return;
     const TGradedSheet& sheet = m_grading.sheets[std::size_t(m_entry)];
     const TGradingCell cell = Cell(m_entry);
-    QString caption = QStringLiteral("%1　問%2　正答 %3").arg(cell.label).arg(m_question + 1).arg(
-        cell.answer);
+    QString caption =
+        QStringLiteral("%1　問%2　正答 %3").arg(cell.label).arg(m_question + 1).arg(cell.answer);
     if (!cell.endReading.isEmpty())
         caption += QStringLiteral("　まちがい例 %1").arg(cell.endReading);
     if (cell.mark != TMark::Unmarked)

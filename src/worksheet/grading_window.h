@@ -26,8 +26,8 @@ struct TScanResult;
 // The grading window (採点): one question at a time, every pupil's answer to it in a grid in
 // sheet order, marked with the keys alone (Space or 1 ○, 2 ×, 3 まちがい例, 0 or Delete unmarks)
 // or the mouse. V (見る) or a double-click shows the pupil's page around the answer, larger; the
-// keys mark there as in the grid, and V, Esc or a double-click go back. Every mark goes to the grading file beside the scan at once, so the teacher may
-// stop at any moment and go on later.
+// keys mark there as in the grid, and V, Esc or a double-click go back. Every mark goes to the
+// grading file beside the scan at once, so the teacher may stop at any moment and go on later.
 
 // Where the grading window asks or tells the teacher; tests answer instead. An empty function
 // shows the usual dialog.

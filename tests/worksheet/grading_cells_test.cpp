@@ -136,9 +136,9 @@ TEST_P(GradingCells, EachCutOutIsDrawnWholeAndLegibleAtTheFirstWindowSize) {
                 EXPECT_FALSE(drawn.intersects(window.WritingRect(entry, area - 1)));
             }
             // The ink along each of its four sides shows, where the cut-out puts it.
-            const int edge = int(std::ceil((kFrameInset + kFrameWidth) * kCutOutPixel *
-                                           window.PixelsPerMm())) +
-                             1;
+            const int edge =
+                int(std::ceil((kFrameInset + kFrameWidth) * kCutOutPixel * window.PixelsPerMm())) +
+                1;
             const QRect middle = drawn.adjusted(edge, edge, -edge, -edge);
             const QRect sides[] = {
                 QRect(drawn.left(), middle.top(), edge, middle.height()),
@@ -155,14 +155,14 @@ TEST_P(GradingCells, EachCutOutIsDrawnWholeAndLegibleAtTheFirstWindowSize) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, GradingCells,
-    testing::Values(CellRow{"OneLowBand", u"cm", QSizeF(36, 12.8)},
-                    CellRow{"OneAreaTheWholeRoom", u"cm", QSizeF(37, 27)},
-                    CellRow{"OneTallNarrowArea", u"centimetre", QSizeF(27, 40)},
-                    CellRow{"TwoAreasTheWholeRoom", u"cm-mm", QSizeF(30, 25)},
-                    CellRow{"TwoWideAreas", u"cm-mm", QSizeF(37, 27)}),
-    rowName<CellRow>);
+INSTANTIATE_TEST_SUITE_P(Sizes, GradingCells,
+                         testing::Values(CellRow{"OneLowBand", u"cm", QSizeF(36, 12.8)},
+                                         CellRow{"OneAreaTheWholeRoom", u"cm", QSizeF(37, 27)},
+                                         CellRow{"OneTallNarrowArea", u"centimetre",
+                                                 QSizeF(27, 40)},
+                                         CellRow{"TwoAreasTheWholeRoom", u"cm-mm", QSizeF(30, 25)},
+                                         CellRow{"TwoWideAreas", u"cm-mm", QSizeF(37, 27)}),
+                         rowName<CellRow>);
 
 // ---------------------------------------------------------------------------------------------
 // The page around an answer: two sheets scanned by the copier at 150 dpi, the first with
@@ -231,8 +231,8 @@ TEST_F(AnswerPageTest, VShowsTheAnswerOnItsOwnPageLargerThanTheCell) {
     EXPECT_TRUE(view->rect().contains(toView.mapRect(rulerEnd).toAlignedRect()));
 
     // Where the pupil wrote on this page, the view shows pencil.
-    const QRect ink = toView.mapRect(writtenInk(layout, kQuestion, 0, QStringLiteral("7")))
-                          .toAlignedRect();
+    const QRect ink =
+        toView.mapRect(writtenInk(layout, kQuestion, 0, QStringLiteral("7"))).toAlignedRect();
     const QImage first = view->grab().toImage();
     EXPECT_GT(countIn(first, ink, pencil), ink.width() * ink.height() / 20);
 
