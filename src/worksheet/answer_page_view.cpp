@@ -9,7 +9,7 @@ namespace {
 // Around an answer's writing areas, millimetres on the paper.
 constexpr double kRulerEndShown = 25;  // left: the ruler's last centimetres and its frame
 constexpr double kUnitWordShown = 16;  // right: "cm", "mm" or the start of センチメートル
-constexpr double kAboveShown = 3;      // above the higher of the ruler's row and the areas
+constexpr double kAroundShown = 3;     // above and below the ruler's row
 constexpr double kBelowLineShown = 6;  // below the blank's line: digits running past it
 
 // The view's measures, logical pixels. At most this many a millimetre of paper (12 mm digits
@@ -32,10 +32,12 @@ QRectF AnswerPageRegion(const TSetPageLayout& layout, int question) {
     QRectF writing;
     for (const QRectF& area : areas) writing = writing.united(area);
     const QRectF& ruler = layout.rulers[std::size_t(question)];
-    const double top = std::min(writing.top(), ruler.isEmpty() ? writing.top() : ruler.top());
+    const double top = ruler.isEmpty() ? writing.top() : std::min(writing.top(), ruler.top());
+    const double bottom = writing.bottom() + kBelowLineShown;
     const QRectF region(
-        QPointF(writing.left() - kRulerEndShown, top - kAboveShown),
-        QPointF(writing.right() + kUnitWordShown, writing.bottom() + kBelowLineShown));
+        QPointF(writing.left() - kRulerEndShown, top - kAroundShown),
+        QPointF(writing.right() + kUnitWordShown,
+                ruler.isEmpty() ? bottom : std::max(bottom, ruler.bottom() + kAroundShown)));
     return region.intersected(QRectF(QPointF(0, 0), layout.paper));
 }
 

@@ -16,7 +16,7 @@ class QPainter;
 
 // The part of a set page shown for answer `question` (millimetres on the paper): the answer's
 // writing areas, the last centimetres of its ruler on the left and the unit word on the right,
-// from the top of the ruler's row to below the blank's line, within the paper.
+// the ruler's row from top to bottom and below the blank's line, within the paper.
 QRectF AnswerPageRegion(const TSetPageLayout& layout, int question);
 
 class TAnswerPageView : public QWidget {

@@ -17,6 +17,7 @@
 
 #include "grading/grading_file.h"
 #include "named_rows.h"
+#include "output/sheet_pages.h"
 #include "scan/cut_out.h"
 #include "scan/scan_reader.h"
 #include "test_sheets.h"
@@ -163,6 +164,53 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GradingCells,
                                          CellRow{"TwoAreasTheWholeRoom", u"cm-mm", QSizeF(30, 25)},
                                          CellRow{"TwoWideAreas", u"cm-mm", QSizeF(37, 27)}),
                          rowName<CellRow>);
+
+// ---------------------------------------------------------------------------------------------
+// The region the page view shows, on the pages this program prints and on the scan tests' sheets.
+
+struct RegionRow {
+    std::string name;
+    QStringView unit;
+    bool programsPage;  // ClassSetPageLayout, else the scan tests' hand-made layout
+};
+
+class PageRegion : public testing::TestWithParam<RegionRow> {};
+
+TEST_P(PageRegion, HoldsTheWholeBlankTheRulersEndAndTheLineOnThePaper) {
+    const RegionRow& row = GetParam();
+    const TSetMark mark = markOf(kCode, 1, 1, unitRow(row.unit));
+    const std::optional<TSetPageLayout> layout =
+        row.programsPage ? ClassSetPageLayout(mark) : layoutFor(mark);
+    ASSERT_TRUE(layout);
+    const QRectF paper(QPointF(0, 0), layout->paper);
+    for (int q = 0; q < kMarkProblems; ++q) {
+        SCOPED_TRACE("question " + std::to_string(q + 1));
+        const QRectF region = AnswerPageRegion(*layout, q);
+        EXPECT_TRUE(paper.contains(region));
+        for (const QRectF& area : layout->answers[std::size_t(q)].areas) {
+            // The area, the line under it (within 2 mm) and digits running 2 mm past it.
+            EXPECT_TRUE(region.contains(area.adjusted(-2, -2, 2, 4)));
+        }
+        // The ruler's last centimetre, top to bottom.
+        const QRectF ruler = layout->rulers[std::size_t(q)];
+        EXPECT_TRUE(region.contains(QRectF(ruler.right() - 10, ruler.top(), 10, ruler.height())));
+        // An answer of another row never stands whole in it.
+        for (int other = 0; other < kMarkProblems; ++other)
+            if (other != q) {
+                EXPECT_FALSE(region.contains(layout->answers[std::size_t(other)].areas.front()));
+            }
+    }
+    EXPECT_TRUE(AnswerPageRegion(*layout, kMarkProblems).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PageRegion,
+                         testing::Values(RegionRow{"ProgramsPageCentimetre", u"centimetre", true},
+                                         RegionRow{"ProgramsPageCm", u"cm", true},
+                                         RegionRow{"ProgramsPageCmMm", u"cm-mm", true},
+                                         RegionRow{"ProgramsPageNoUnit", u"none", true},
+                                         RegionRow{"HandMadeCm", u"cm", false},
+                                         RegionRow{"HandMadeCmMm", u"cm-mm", false}),
+                         rowName<RegionRow>);
 
 // ---------------------------------------------------------------------------------------------
 // The page around an answer: two sheets scanned by the copier at 150 dpi, the first with
