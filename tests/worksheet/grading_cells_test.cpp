@@ -57,7 +57,8 @@ int countIn(const QImage& image, const QRect& rect, Test test) {
 
 // ---------------------------------------------------------------------------------------------
 // Cells: cut-outs of any size, made by hand, each with a frame of ink 0.3 mm wide 0.4 mm inside
-// its edges, so that a cell that cuts off any side of it loses that side's ink.
+// its edges, so that a cell that cuts off any side of it loses that side's ink; one sheet's
+// answers taken for empty.
 
 constexpr int kFrameInset = 4;  // cut-out pixels (kCutOutPixel mm)
 constexpr int kFrameWidth = 3;
@@ -95,6 +96,9 @@ TEST_P(GradingCells, EachCutOutIsDrawnWholeAndLegibleAtTheFirstWindowSize) {
         bytes.write("%PDF-1.4\n");
     }
     constexpr int kSheets = 4;
+    // Taken for empty by the reader (faint pencil, say): 無回答, and still shown whole for the
+    // teacher to see.
+    constexpr int kEmptySheet = 2;
     const int unit = unitRow(row.unit);
     const int areas = row.unit == u"cm-mm" ? 2 : 1;
     auto scan = std::make_shared<TScanResult>();
@@ -106,7 +110,7 @@ TEST_P(GradingCells, EachCutOutIsDrawnWholeAndLegibleAtTheFirstWindowSize) {
         page.pageInFile = k;
         for (auto& answer : page.answers)
             for (int area = 0; area < areas; ++area)
-                answer.push_back(TWritingCutOut{framedCutOut(row.areaMm), true});
+                answer.push_back(TWritingCutOut{framedCutOut(row.areaMm), k != kEmptySheet});
         scan->pages.push_back(page);
     }
     TGrading grading = MakeGrading(*scan, {file});
@@ -123,6 +127,7 @@ TEST_P(GradingCells, EachCutOutIsDrawnWholeAndLegibleAtTheFirstWindowSize) {
     EXPECT_LE(window.CellRect(0).width(), viewport.width());
     EXPECT_LE(2 * window.CellRect(0).height(), viewport.height());
 
+    ASSERT_TRUE(window.Cell(kEmptySheet - 1).empty);
     const QImage grid = window.Grid()->grab().toImage();
     for (int entry = 0; entry < kSheets; ++entry)
         for (int area = 0; area < areas; ++area) {
