@@ -499,7 +499,7 @@ const std::vector<std::vector<QPixmap>>& TGradingWindow::pixmapsOf(int question)
             QPixmap pixmap = QPixmap::fromImage(
                 area.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             pixmap.setDevicePixelRatio(ratio);
-            m_pixmaps[std::size_t(question)][i].push_back(pixmap);
+            pixmaps[i].push_back(pixmap);
         }
     m_scaled[std::size_t(question)] = true;
     return pixmaps;
