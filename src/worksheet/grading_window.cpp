@@ -30,17 +30,28 @@
 #include "grading/scan_cache.h"
 #include "model/user_text.h"
 #include "output/sheet_pages.h"
+#include "scan/cut_out.h"
 #include "scan/scan_reader.h"
+#include "worksheet/answer_page_view.h"
 #include "worksheet/assign_page_dialog.h"
 
 namespace {
 
 // The grid's measures, in the window's logical pixels.
-constexpr double kPixelsPerMm = 7;  // a cut-out on screen: 6 mm digits come out 42 pixels tall
-constexpr int kPadding = 8;         // inside a cell
-constexpr int kGap = 8;             // between cells
-constexpr int kAreaGap = 6;         // between the two writing areas of "cm, mm"
-constexpr int kBadge = 64;          // the mark's square, right in the cell
+// A question's cut-outs are drawn at one scale for every cell, as large as lets its widest
+// writing fit kWritingWidth and kWritingHeight, within these bounds (pixels per millimetre of
+// paper): at the least, 6 mm digits come out 24 pixels tall, which a teacher reads at a glance.
+constexpr double kMinPixelsPerMm = 4;
+constexpr double kMaxPixelsPerMm = 7;
+// With writing this large, three cells stand side by side and two rows one above the other in
+// the window's first size (kMinWindowWidth × kMinWindowHeight).
+constexpr int kWritingWidth = 216;
+constexpr int kWritingHeight = 160;
+constexpr int kPadding = 8;  // inside a cell
+constexpr int kLineGap = 4;  // between the label, the writing and the answers
+constexpr int kGap = 8;      // between cells
+constexpr int kAreaGap = 6;  // between the two writing areas of "cm, mm"
+constexpr int kBadge = 64;   // the mark's square, right in the cell
 constexpr int kMinCellWidth = 240;
 constexpr int kFocusFrame = 4;  // the current cell's frame
 constexpr int kBadgeFont = 48;  // pixel size of ○ and ×
@@ -61,6 +72,12 @@ const QString kPdfFilter = QStringLiteral("PDFファイル (*.pdf)");
 const QString kScanFilter =
     QStringLiteral("スキャン (*.pdf *.png *.jpg *.jpeg *.tif *.tiff);;すべてのファイル (*)");
 const QString kGradingFilter = QStringLiteral("採点ファイル (*.grading.json)");
+
+// A pixmap's size on screen, logical pixels, rounded up so that none of it is cut off.
+QSize shownSize(const QPixmap& pixmap) {
+    const QSizeF size = pixmap.deviceIndependentSize();
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
 
 // A file's name as a message shows it: outside text, escaped.
 QString shownPath(const QString& path) {
@@ -302,6 +319,16 @@ protected:
             }
     }
 
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        const int count = int(m_window.m_grading.sheets.size());
+        for (int entry = 0; entry < count; ++entry)
+            if (m_window.CellRect(entry).contains(event->position().toPoint())) {
+                m_window.SetCurrentEntry(entry);
+                m_window.ShowAnswerPage();
+                return;
+            }
+    }
+
 private:
     void paintCell(QPainter& painter, int entry, const QRect& cell) {
         const TGradingCell shown = m_window.Cell(entry);
@@ -321,25 +348,28 @@ private:
         painter.drawText(QRect(inner.left(), inner.top(), inner.width(), line),
                          Qt::AlignLeft | Qt::AlignVCenter, shown.label);
 
-        // The pupil's writing, or 無回答 where there is none.
-        const QRect writing(inner.left(), inner.top() + line + 4, inner.width(),
-                            inner.height() - 2 * line - 8);
+        // The pupil's writing, whole; where the reader found no ink it says 無回答 beside the
+        // label, and the cut-out stays in view for the teacher to check.
+        const std::vector<QPixmap>& pixmaps = m_window.pixmapsOf(m_window.m_question)[entry];
         if (shown.empty) {
             painter.setFont(font());
-            painter.setPen(QPen(kEndReadingGrey, 1, Qt::DashLine));
-            painter.setBrush(Qt::NoBrush);
+            painter.setPen(kEndReadingGrey);
+            painter.drawText(QRect(inner.left(), inner.top(), inner.width(), line),
+                             Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("無回答"));
+        }
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(shown.empty ? kEndReadingGrey : kCellBorder, 1,
+                            shown.empty ? Qt::DashLine : Qt::SolidLine));
+        if (pixmaps.empty()) {
+            const QRect writing(inner.left(), inner.top() + line + kLineGap, inner.width(),
+                                inner.height() - 2 * line - 2 * kLineGap);
             painter.drawRect(writing.adjusted(0, 0, -1, -1));
-            painter.drawText(writing, Qt::AlignCenter, QStringLiteral("無回答"));
-        } else {
-            int x = writing.left();
-            for (const QPixmap& pixmap : m_window.pixmapsOf(m_window.m_question)[entry]) {
-                const QSizeF size = pixmap.deviceIndependentSize();
-                painter.drawPixmap(QPointF(x, writing.top()), pixmap);
-                painter.setPen(QPen(kCellBorder, 1));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(QRectF(x, writing.top(), size.width(), size.height()));
-                x += int(size.width()) + kAreaGap;
-            }
+        }
+        for (int area = 0; area < int(pixmaps.size()); ++area) {
+            const QRect rect = m_window.WritingRect(entry, area);
+            painter.drawPixmap(rect.topLeft(), pixmaps[std::size_t(area)]);
+            // Just outside the cut-out, so that no pixel of the writing is covered.
+            painter.drawRect(QRectF(rect).adjusted(-0.5, -0.5, 0.5, 0.5));
         }
 
         // The correct answer in red, the reading at the bar's end in grey.
@@ -563,28 +593,50 @@ TGradingCell TGradingWindow::Cell(int entry) const {
 const std::vector<std::vector<QPixmap>>& TGradingWindow::pixmapsOf(int question) {
     std::vector<std::vector<QPixmap>>& pixmaps = m_pixmaps[std::size_t(question)];
     if (m_scaled[std::size_t(question)]) return pixmaps;
+    const auto cutOutsOf =
+        [this, question](const TGradedSheet& sheet) -> const std::vector<TWritingCutOut>& {
+        static const std::vector<TWritingCutOut> none;
+        if (sheet.scanIndex < 0 || sheet.scanIndex >= int(m_scan->pages.size())) return none;
+        return m_scan->pages[std::size_t(sheet.scanIndex)].answers[std::size_t(question)];
+    };
+    // One scale for the question, from the cut-outs' own sizes: the largest that fits the widest
+    // and the tallest writing into a cell's writing space, never below legible.
+    double scale = kMaxPixelsPerMm;
+    for (const TGradedSheet& sheet : m_grading.sheets) {
+        const std::vector<TWritingCutOut>& areas = cutOutsOf(sheet);
+        double widthMm = 0;
+        for (const TWritingCutOut& area : areas) {
+            widthMm += area.image.width() * kCutOutPixel;
+            const double heightMm = area.image.height() * kCutOutPixel;
+            if (heightMm > 0) scale = std::min(scale, kWritingHeight / heightMm);
+        }
+        const int gaps = int(areas.size() > 1 ? areas.size() - 1 : 0) * kAreaGap;
+        if (widthMm > 0) scale = std::min(scale, (kWritingWidth - gaps) / widthMm);
+    }
+    scale = std::max(scale, kMinPixelsPerMm);
+    m_pixelsPerMm[std::size_t(question)] = scale;
+
     const qreal ratio = devicePixelRatioF();
     pixmaps.assign(m_grading.sheets.size(), {});
-    for (std::size_t i = 0; i < m_grading.sheets.size(); ++i) {
-        const TGradedSheet& sheet = m_grading.sheets[i];
-        if (sheet.scanIndex < 0 || sheet.scanIndex >= int(m_scan->pages.size())) continue;
-        const TScanPage& page = m_scan->pages[std::size_t(sheet.scanIndex)];
-        for (const TWritingCutOut& area : page.answers[std::size_t(question)]) {
-            // Device pixels: the cut-out's 0.1 mm pixels to kPixelsPerMm per millimetre.
-            const QSize size(qRound(area.image.width() * 0.1 * kPixelsPerMm * ratio),
-                             qRound(area.image.height() * 0.1 * kPixelsPerMm * ratio));
+    for (std::size_t i = 0; i < m_grading.sheets.size(); ++i)
+        for (const TWritingCutOut& area : cutOutsOf(m_grading.sheets[i])) {
+            // Device pixels: the cut-out's kCutOutPixel millimetres to `scale` logical pixels a
+            // millimetre, each side rounded on its own so that the aspect stays within a pixel.
+            const QSize size(
+                std::max(1, qRound(area.image.width() * kCutOutPixel * scale * ratio)),
+                std::max(1, qRound(area.image.height() * kCutOutPixel * scale * ratio)));
             QPixmap pixmap = QPixmap::fromImage(
                 area.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             pixmap.setDevicePixelRatio(ratio);
             pixmaps[i].push_back(pixmap);
         }
-    }
     m_scaled[std::size_t(question)] = true;
     return pixmaps;
 }
 
 void TGradingWindow::layOutGrid() {
-    // The cell fits the widest writing of this question, its texts and the badge.
+    // The cell fits the widest and the tallest writing of this question, its texts and the
+    // badge.
     const QFontMetrics metrics(m_grid->font());
     const int line = metrics.height();
     int writingWidth = 0;
@@ -594,8 +646,8 @@ void TGradingWindow::layOutGrid() {
     for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry) {
         int width = 0;
         for (const QPixmap& p : pixmaps[std::size_t(entry)]) {
-            width += int(p.deviceIndependentSize().width()) + kAreaGap;
-            writingHeight = std::max(writingHeight, int(p.deviceIndependentSize().height()) + 1);
+            width += shownSize(p).width() + kAreaGap;
+            writingHeight = std::max(writingHeight, shownSize(p).height() + 1);
         }
         writingWidth = std::max(writingWidth, width);
         const TGradingCell cell = Cell(entry);
@@ -607,7 +659,8 @@ void TGradingWindow::layOutGrid() {
     }
     const int width =
         std::max(kMinCellWidth, 2 * kPadding + std::max(writingWidth, textWidth) + kBadge);
-    const int height = std::max(2 * kPadding + 2 * line + 8 + writingHeight, kBadge + 2 * kPadding);
+    const int height =
+        std::max(2 * kPadding + 2 * line + 2 * kLineGap + writingHeight, kBadge + 2 * kPadding);
     m_cellSize = QSize(width, height);
     const int available = ScrollGrid->viewport()->width();
     m_columns = std::max(1, (available - kGap) / (width + kGap));
@@ -615,6 +668,21 @@ void TGradingWindow::layOutGrid() {
     const int rows = (count + m_columns - 1) / m_columns;
     m_grid->resize(kGap + m_columns * (width + kGap), kGap + rows * (height + kGap));
     m_grid->update();
+}
+
+QRect TGradingWindow::WritingRect(int entry, int area) const {
+    if (entry < 0 || entry >= int(m_grading.sheets.size()) || !m_scaled[std::size_t(m_question)])
+        return {};
+    const std::vector<QPixmap>& pixmaps = m_pixmaps[std::size_t(m_question)][std::size_t(entry)];
+    if (area < 0 || area >= int(pixmaps.size())) return {};
+    const QRect cell = CellRect(entry);
+    // Below the label, the areas left to right in the layout's order (for "cm, mm" the
+    // centimetres, then the millimetres).
+    int x = cell.left() + kPadding;
+    for (int before = 0; before < area; ++before)
+        x += shownSize(pixmaps[std::size_t(before)]).width() + kAreaGap;
+    const int top = cell.top() + kPadding + QFontMetrics(m_grid->font()).height() + kLineGap;
+    return QRect(QPoint(x, top), shownSize(pixmaps[std::size_t(area)]));
 }
 
 QRect TGradingWindow::CellRect(int entry) const {
@@ -777,6 +845,7 @@ void TGradingWindow::SetCurrentQuestion(int question) {
     const int first = firstUnmarked(question);
     m_entry = first >= 0 ? first : 0;
     m_grid->update();
+    updateAnswerPage();
     ScrollGrid->ensureVisible(CellRect(m_entry).center().x(), CellRect(m_entry).center().y(),
                               m_cellSize.width() / 2 + kGap, m_cellSize.height() / 2 + kGap);
     updateCounter();
@@ -798,6 +867,7 @@ void TGradingWindow::moveTo(int entry) {
     const QRect cell = CellRect(entry);
     ScrollGrid->ensureVisible(cell.center().x(), cell.center().y(), cell.width() / 2 + kGap,
                               cell.height() / 2 + kGap);
+    updateAnswerPage();
 }
 
 void TGradingWindow::setMark(int entry, TMark mark) {
@@ -805,6 +875,85 @@ void TGradingWindow::setMark(int entry, TMark mark) {
     if (slot == mark) return;
     slot = mark;
     m_grid->update(CellRect(entry));
+    if (entry == m_entry) updateAnswerPage();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pupil's page around the current answer.
+
+bool TGradingWindow::AnswerPageShown() const {
+    return m_pageView && m_pageView->isVisible();
+}
+
+void TGradingWindow::ShowAnswerPage() {
+    if (!m_pageView) {
+        // Over the whole scroll area, so that the grid's scrolling leaves it alone.
+        m_pageView = new TAnswerPageView(ScrollGrid);
+        m_pageView->installEventFilter(this);
+    }
+    m_pageView->setGeometry(ScrollGrid->rect());
+    m_pageView->show();
+    m_pageView->raise();
+    m_pageView->setFocus(Qt::OtherFocusReason);
+    updateAnswerPage();
+}
+
+void TGradingWindow::HideAnswerPage() {
+    if (!AnswerPageShown()) return;
+    const bool hadFocus = m_pageView->hasFocus();
+    m_pageView->hide();
+    if (hadFocus || !QApplication::focusWidget()) m_grid->setFocus(Qt::OtherFocusReason);
+    // A page is some megabytes; read again when asked for again.
+    m_pageImage = QImage();
+    m_pageImageFile.clear();
+}
+
+void TGradingWindow::updateAnswerPage() {
+    if (!AnswerPageShown() || m_grading.sheets.empty()) return;
+    const TGradedSheet& sheet = m_grading.sheets[std::size_t(m_entry)];
+    const TGradingCell cell = Cell(m_entry);
+    QString caption =
+        QStringLiteral("%1　問%2　正答 %3").arg(cell.label).arg(m_question + 1).arg(cell.answer);
+    if (!cell.endReading.isEmpty())
+        caption += QStringLiteral("　まちがい例 %1").arg(cell.endReading);
+    if (cell.mark != TMark::Unmarked)
+        caption += QStringLiteral("　印: %1").arg(MarkText(cell.mark, cell.empty));
+    caption += QStringLiteral("　　（V・Esc で一覧に戻る）");
+
+    const bool inScan = sheet.scanIndex >= 0 && sheet.scanIndex < int(m_scan->pages.size());
+    const std::optional<TSetPageLayout> layout =
+        m_layoutFor ? m_layoutFor(sheet.mark) : std::nullopt;
+    std::vector<QRectF> areas;
+    QRectF region;
+    if (layout) {
+        areas = layout->answers[std::size_t(m_question)].areas;
+        region = AnswerPageRegion(*layout, m_question);
+    }
+    m_pageView->SetAnswer(region, areas, caption);
+    if (!inScan) {
+        m_pageView->SetFailure(QStringLiteral("このシートのページはスキャンにありません。"));
+        return;
+    }
+    if (!layout) {
+        m_pageView->SetFailure(
+            QStringLiteral("このシートのページの配置がわからないため、表示できません。"));
+        return;
+    }
+    // The page read again only when the answer lies on another page than the last one shown.
+    if (sheet.file != m_pageImageFile || sheet.pageInFile != m_pageImagePage) {
+        m_pageImageFailure.clear();
+        m_pageImage = ReadScanPageImage(sheet.file, sheet.pageInFile, &m_pageImageFailure);
+        m_pageImageFile = sheet.file;
+        m_pageImagePage = sheet.pageInFile;
+    }
+    if (m_pageImage.isNull()) {
+        m_pageView->SetFailure(
+            m_pageImageFailure.isEmpty()
+                ? QStringLiteral("このページをスキャンから読み直せませんでした。")
+                : m_pageImageFailure);
+        return;
+    }
+    m_pageView->SetPage(m_pageImage, m_scan->pages[std::size_t(sheet.scanIndex)].paperToImage);
 }
 
 void TGradingWindow::MarkCurrent(TMark mark) {
@@ -901,6 +1050,16 @@ bool TGradingWindow::HandleKey(const QKeyEvent& key) {
         case Qt::Key_Backtab:
             SetCurrentQuestion((m_question + kMarkProblems - 1) % kMarkProblems);
             return true;
+        case Qt::Key_V:
+            if (AnswerPageShown())
+                HideAnswerPage();
+            else
+                ShowAnswerPage();
+            return true;
+        case Qt::Key_Escape:
+            if (!AnswerPageShown()) return false;
+            HideAnswerPage();
+            return true;
         default:
             return false;
     }
@@ -966,12 +1125,17 @@ bool TGradingWindow::event(QEvent* event) {
 }
 
 bool TGradingWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid && event->type() == QEvent::KeyPress &&
-        HandleKey(*static_cast<QKeyEvent*>(event)))
+    const bool keys = watched == m_grid || (m_pageView && watched == m_pageView);
+    if (keys && event->type() == QEvent::KeyPress && HandleKey(*static_cast<QKeyEvent*>(event)))
         return true;
-    if (watched == ScrollGrid->viewport() && event->type() == QEvent::Resize &&
-        m_cellSize.isValid())
-        layOutGrid();
+    if (m_pageView && watched == m_pageView && event->type() == QEvent::MouseButtonDblClick) {
+        HideAnswerPage();
+        return true;
+    }
+    if (watched == ScrollGrid->viewport() && event->type() == QEvent::Resize) {
+        if (m_cellSize.isValid()) layOutGrid();
+        if (m_pageView) m_pageView->setGeometry(ScrollGrid->rect());
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

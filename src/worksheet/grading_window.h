@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
@@ -19,13 +20,15 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTabBar;
+class TAnswerPageView;
 class TGradingGrid;
 struct TScanResult;
 
 // The grading window (採点): one question at a time, every pupil's answer to it in a grid in
 // sheet order, marked with the keys alone (Space or 1 ○, 2 ×, 3 まちがい例, 0 or Delete unmarks)
-// or the mouse. Every mark goes to the grading file beside the scan at once, so the teacher may
-// stop at any moment and go on later.
+// or the mouse. V (見る) or a double-click shows the pupil's page around the answer, larger; the
+// keys mark there as in the grid, and V, Esc or a double-click go back. Every mark goes to the
+// grading file beside the scan at once, so the teacher may stop at any moment and go on later.
 
 // Where the grading window asks or tells the teacher; tests answer instead. An empty function
 // shows the usual dialog.
@@ -105,6 +108,19 @@ public:
     TGradingCell Cell(int entry) const;
     QRect CellRect(int entry) const;
     int Columns() const { return m_columns; }
+    // Where a cell draws the cut-out of writing area `area` of its answer (in the grid widget),
+    // whole and with the cut-out's aspect; empty for an area the page does not have.
+    QRect WritingRect(int entry, int area) const;
+    // The current question's cut-outs on screen, logical pixels per millimetre of paper: the same
+    // for every cell, chosen from the widest writing the question has.
+    double PixelsPerMm() const { return m_pixelsPerMm[std::size_t(m_question)]; }
+
+    // The pupil's page around the current answer, over the grid; it follows the current answer
+    // and question while shown.
+    void ShowAnswerPage();
+    void HideAnswerPage();
+    bool AnswerPageShown() const;
+    TAnswerPageView* AnswerPage() const { return m_pageView; }
     QWidget* Grid() const;
     // Answers not yet marked: of the current question, and of all.
     int RemainingInQuestion() const;
@@ -156,6 +172,7 @@ private:
     // The cut-outs of a question scaled once for the screen.
     const std::vector<std::vector<QPixmap>>& pixmapsOf(int question);
     void layOutGrid();
+    void updateAnswerPage();
     void moveTo(int entry);
     void setMark(int entry, TMark mark);
     void updateCounter();
@@ -183,6 +200,13 @@ private:
     QSize m_cellSize;
     std::array<std::vector<std::vector<QPixmap>>, kMarkProblems> m_pixmaps;
     std::array<bool, kMarkProblems> m_scaled{};
+    std::array<double, kMarkProblems> m_pixelsPerMm{};
+    TAnswerPageView* m_pageView = nullptr;
+    // The last page read again for the page view, kept while the teacher stays on it.
+    QImage m_pageImage;
+    QString m_pageImageFailure;
+    QString m_pageImageFile;
+    int m_pageImagePage = 0;
     bool m_writeFailed = false;
     QString m_lastFolder;
 };
