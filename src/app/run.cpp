@@ -195,7 +195,7 @@ QString writeCutOuts(const TScanResult& result, const QString& folder) {
 int WriteGradingReports(const TCommandPlan& plan) {
     const TGradingRead read = ReadGradingFile(plan.gradingFile);
     if (!read.grading) {
-        WriteText(stderr, QStringLiteral("oxtavel: %1\n").arg(read.error));
+        WriteText(stderr, ProgramMessageText(read.error));
         return kExitFailure;
     }
     const TGrading& grading = *read.grading;
@@ -203,10 +203,11 @@ int WriteGradingReports(const TCommandPlan& plan) {
     for (const QString& output : plan.outputs())
         for (const TScanFileFingerprint& scan : grading.scanFiles)
             if (sameFile(output, scan.path)) {
-                WriteText(stderr, QStringLiteral("oxtavel: 書き出す先 %1 は、採点したスキャンの"
-                                                 "ファイルです。スキャンを消さないよう、別の名前を"
-                                                 "指定してください。\n")
-                                      .arg(ShownText(output, 4096)));
+                WriteText(stderr, ProgramMessageText(
+                                      QStringLiteral("書き出す先 %1 は、採点したスキャンの"
+                                                     "ファイルです。スキャンを消さないよう、別の"
+                                                     "名前を指定してください。")
+                                          .arg(ShownText(output, 4096))));
                 return kExitUsage;
             }
     struct Report {

@@ -323,13 +323,16 @@ void PaintGradedMarks(QPainter& painter, const TSetPageLayout& layout, const TGr
             case TMark::Wrong:
             case TMark::EndReading: {
                 paintCross(painter, areas);
-                const QString answer = QStringLiteral("答え %1").arg(
-                    AnswerWithUnit(sheet.mark.problems[i].length, sheet.mark.unit));
-                const QRectF drawn =
-                    paintLine(painter, answer,
-                              roomClearOf(QPointF(areas.left(), areas.bottom() + kAnswerGap), right,
-                                          kAnswerTextSize * 1.5, clear));
-                drawnTexts.push_back(drawn);
+                // A page placed by hand has no readable code, so its bars and answers are unknown.
+                const QPointF under(areas.left(), areas.bottom() + kAnswerGap);
+                QRectF drawn(under, QSizeF(0, 0));
+                if (!sheet.byHand) {
+                    const QString answer = QStringLiteral("答え %1").arg(
+                        AnswerWithUnit(sheet.mark.problems[i].length, sheet.mark.unit));
+                    drawn = paintLine(painter, answer,
+                                      roomClearOf(under, right, kAnswerTextSize * 1.5, clear));
+                    drawnTexts.push_back(drawn);
+                }
                 if (sheet.marks[i] == TMark::EndReading) {
                     std::vector<QRectF> obstacles = clear;
                     obstacles.insert(obstacles.end(), drawnTexts.begin(), drawnTexts.end());

@@ -141,6 +141,10 @@ TLayoutProvider layoutOf(const TGradingOpening& opening) {
     return opening.layoutFor ? opening.layoutFor : TLayoutProvider(ClassSetPageLayout);
 }
 
+TReadPageAs readPageAsOf(const TGradingOpening& opening) {
+    return opening.readPageAs ? opening.readPageAs : TReadPageAs(ReadScanPageAs);
+}
+
 QStringList filesOf(const TGrading& grading) {
     QStringList files;
     for (const TScanFileFingerprint& file : grading.scanFiles) files << file.path;
@@ -196,11 +200,11 @@ QString additionText(const TScanResult& scan, const TGradingAddition& addition) 
 std::unique_ptr<TGradingWindow> makeWindow(std::shared_ptr<TScanResult> scan, TGrading grading,
                                            const QString& gradingPath,
                                            const TGradingOpening& opening, QWidget* parent) {
-    RestoreHandAssignedPages(*scan, grading, opening.readPageAs, layoutOf(opening));
+    RestoreHandAssignedPages(*scan, grading, readPageAsOf(opening), layoutOf(opening));
     auto window = std::make_unique<TGradingWindow>(std::move(scan), std::move(grading), gradingPath,
                                                    layoutOf(opening), parent);
     window->SetPrompts(opening.prompts);
-    window->SetReadPageAs(opening.readPageAs);
+    window->SetReadPageAs(readPageAsOf(opening));
     return window;
 }
 
