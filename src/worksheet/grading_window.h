@@ -215,7 +215,8 @@ private:
 struct TGradingOpening {
     TLayoutProvider layoutFor;  // empty: the class-set pages' layout (ClassSetPageLayout)
     TGradingPrompts prompts;
-    TReadPageAs readPageAs;  // how pages placed by hand are registered; empty: by their squares (ReadScanPageAs)
+    TReadPageAs readPageAs;  // how pages placed by hand are registered; empty: by their squares
+                             // (ReadScanPageAs)
 };
 
 // The grading of a scan already read from files (each file once, however often named): the
