@@ -290,7 +290,7 @@ TScanPage ReadScanPage(const QImage& image, const TLayoutProvider& layoutFor) {
         for (const QRectF& area : layout->answers[std::size_t(i)].areas) {
             TWritingCutOut cut;
             cut.image = CutOutArea(grey, *paperToGrey, area);
-            cut.inked = HoldsInk(cut.image);
+            cut.inked = HoldsInk(cut.image, area, layout->answers[std::size_t(i)].printed);
             page.answers[std::size_t(i)].push_back(std::move(cut));
         }
     }
