@@ -76,6 +76,26 @@ TEST_P(PupilWritingOfUnit, EveryPageIsIdentifiedAndEveryCutOutHoldsItsWriting) {
     expectReadAsWritten(pages);
 }
 
+// The same pages through a school copier: turned a little, shifted, grey noise and JPEG. Empty
+// blanks with the copier's noise stay empty; written ones keep all their writing.
+TEST_P(PupilWritingOfUnit, ThroughACopierWithNoiseAndJpegStillHoldsItsWriting) {
+    const int unit = test_sheets::unitRow(GetParam().key);
+    ASSERT_GE(unit, 0);
+    auto pages = class_set_scan::writePupilPages(unit, {"w.w.w.", ".w.w.w"});
+    ASSERT_EQ(pages.size(), 2u);
+    for (class_set_scan::WrittenPage& page : pages) {
+        test_sheets::Copier copier;
+        copier.dpi = 150;
+        copier.angle = page.mark.sheet == 1 ? 0.8 : 179.4;  // the second fed upside down
+        copier.shift = QPointF(1.5, -1);
+        copier.noise = 6;
+        copier.jpegQuality = 60;
+        copier.seed = unsigned(page.mark.sheet);
+        page.image = test_sheets::copyPage(page.image, page.dpi, copier);
+    }
+    expectReadAsWritten(pages);
+}
+
 INSTANTIATE_TEST_SUITE_P(Units, PupilWritingOfUnit,
                          testing::Values(UnitRow{"Centimetre", u"centimetre"}, UnitRow{"Cm", u"cm"},
                                          UnitRow{"CmAndMm", u"cm-mm"}, UnitRow{"NoUnit", u"none"}),
