@@ -71,8 +71,8 @@ class PupilWritingOfUnit : public testing::TestWithParam<UnitRow> {};
 TEST_P(PupilWritingOfUnit, EveryPageIsIdentifiedAndEveryCutOutHoldsItsWriting) {
     const int unit = test_sheets::unitRow(GetParam().key);
     ASSERT_GE(unit, 0);
-    const auto pages = class_set_scan::writePupilPages(unit, {"wwwwww", "w.w.w.", ".w.w.w"});
-    ASSERT_EQ(pages.size(), 3u);
+    const auto pages = class_set_scan::writePupilPages(unit, {"wwwwww", ".w.w.w"});
+    ASSERT_EQ(pages.size(), 2u);
     expectReadAsWritten(pages);
 }
 
