@@ -91,9 +91,11 @@ public:
         request.answers = TAnswerPlacement::None;
         request.code = kOwnCode;
         const bool written = WriteClassSetPdf(form, pdf, request).written();
-        // Where the pupil finds the blanks: the sheet as the window fits it on the paper.
+        // Where the pupil finds the blanks: the sheet as a set page fits it on the paper (with
+        // the marks' column beside it when the page has marks).
         m_place =
-            SheetOnPage(form.SheetRect(), PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution);
+            SheetOnPage(request.scanMarks ? SetPageDesignRect(form.SheetRect()) : form.SheetRect(),
+                        PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution);
         for (int k = 1; k <= sheets; ++k) {
             form.DrawSetSheet(kOwnCode, k);
             m_marks.push_back(SetPageMark(form.SheetPlaces(), {k, false}, sheets, kOwnCode,

@@ -55,6 +55,7 @@ constexpr QLatin1StringView code("code");
 constexpr QLatin1StringView sheet("sheet");
 constexpr QLatin1StringView unit("unit");
 constexpr QLatin1StringView sheetHeight("sheetHeight");
+constexpr QLatin1StringView markVersion("markVersion");
 constexpr QLatin1StringView file("file");
 constexpr QLatin1StringView pageInFile("pageInFile");
 constexpr QLatin1StringView scanIndex("scanIndex");
@@ -121,6 +122,7 @@ public:
     }
 
     // The object at place, whose fields must be exactly `fields`.
+    // An object with every one of fields, and perhaps some of optional, and nothing else.
     QJsonObject object(const QJsonValue& value, const QString& place,
                        std::initializer_list<QLatin1StringView> fields,
                        std::initializer_list<QLatin1StringView> optional = {}) {
@@ -247,7 +249,7 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
     const QJsonObject o = r.object(value, place,
                                    {key::code, key::sheet, key::sheets, key::unit, key::sheetHeight,
                                     key::file, key::pageInFile, key::scanIndex, key::answers},
-                                   {key::byHand});
+                                   {key::byHand, key::markVersion});
     TGradedSheet s;
     const QString code = r.string(o[key::code], field(place, key::code));
     if (r.ok() && ParseSetCode(code) != std::optional(code))
@@ -261,6 +263,11 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
     s.mark.unit = readUnit(r, o[key::unit], field(place, key::unit));
     s.mark.sheetHeight = int(r.integer(o[key::sheetHeight], field(place, key::sheetHeight),
                                        kSheetDesignSize.height(), kMaxSheetDesignHeight));
+    // Files written before pages carried their mark's version graded version-1 pages.
+    s.mark.version = o.contains(key::markVersion)
+                         ? int(r.integer(o[key::markVersion], field(place, key::markVersion),
+                                         kOldestSetMarkVersion, kSetMarkVersion))
+                         : kOldestSetMarkVersion;
     const QString stored = r.string(o[key::file], field(place, key::file));
     s.file = resolvedPath(folder, stored);
     if (r.ok() && std::none_of(files.begin(), files.end(),
@@ -362,6 +369,7 @@ QByteArray GradingJson(const TGrading& grading, const QString& gradingFilePath) 
                           {key::sheets, s.mark.sheets},
                           {key::unit, unitWord(s.mark.unit)},
                           {key::sheetHeight, s.mark.sheetHeight},
+                          {key::markVersion, s.mark.version},
                           {key::file, storedPath(folder, s.file)},
                           {key::pageInFile, s.pageInFile},
                           {key::scanIndex, s.scanIndex},

@@ -314,7 +314,9 @@ void PaintGradedMarks(QPainter& painter, const TSetPageLayout& layout, const TGr
     const double right = rightOfSheet(layout);
     std::vector<QRectF> drawnTexts;  // answers and hints, which a later hint keeps clear of
     for (int i = 0; i < kMarkProblems; ++i) {
-        const QRectF areas = unionOf(layout.answers[i].areas);
+        // Around the blank itself, not the whole room its writing area takes in.
+        const TAnswerLayout& places = layout.answers[i];
+        const QRectF areas = unionOf(places.blanks.empty() ? places.areas : places.blanks);
         if (areas.isEmpty()) continue;
         switch (sheet.marks[i]) {
             case TMark::Correct:

@@ -14,7 +14,7 @@ constexpr QStringView kMagic = u"OX";
 constexpr QChar kSeparator = u' ';
 constexpr QChar kPupilLetter = u'P';
 constexpr QChar kKeyLetter = u'K';
-// Version 1 has ten tokens: magic and version, code, k/N, kind and unit, six bars; and an
+// Versions 1 and 2 have ten tokens: magic and version, code, k/N, kind and unit, six bars; and an
 // eleventh, the sheet's height, before the bars when the sheet is taller than designed.
 constexpr int kVersion1Tokens = 4 + kMarkProblems;
 constexpr QChar kHeightLetter = u'H';
@@ -51,6 +51,7 @@ bool isCanonicalCode(const QString& code) {
 }
 
 bool holds(const TSetMark& mark) {
+    if (mark.version < kOldestSetMarkVersion || mark.version > kSetMarkVersion) return false;
     if (!isCanonicalCode(mark.code)) return false;
     if (mark.sheets < kMinSheets || mark.sheets > kMaxSheets) return false;
     if (mark.sheet < 1 || mark.sheet > mark.sheets) return false;
@@ -88,8 +89,9 @@ std::optional<std::pair<int, int>> numberPair(QStringView token, QChar separator
     return std::pair{*first, *second};
 }
 
-std::optional<TSetMark> parseVersion1(QList<QStringView> tokens) {
+std::optional<TSetMark> parseTokens(int version, QList<QStringView> tokens) {
     TSetMark mark;
+    mark.version = version;
     // The height is written only when the sheet is taller than designed: H732 is not canonical.
     if (tokens.size() == kVersion1Tokens + 1 && tokens[4].startsWith(kHeightLetter)) {
         const std::optional<int> height = number(tokens[4].mid(1), kMaxSheetHeight);
@@ -122,7 +124,7 @@ std::optional<TSetMark> parseVersion1(QList<QStringView> tokens) {
 
 QString SetMarkText(const TSetMark& mark) {
     if (!holds(mark)) return {};
-    QString text = kMagic.toString() + QString::number(kSetMarkVersion) + kSeparator + mark.code +
+    QString text = kMagic.toString() + QString::number(mark.version) + kSeparator + mark.code +
                    kSeparator + QString::number(mark.sheet) + u'/' + QString::number(mark.sheets) +
                    kSeparator + (mark.key ? kKeyLetter : kPupilLetter) +
                    QString::number(unitDigit(mark.unit));
@@ -142,8 +144,10 @@ std::optional<int> SetMarkVersion(QStringView text) {
 }
 
 std::optional<TSetMark> ParseSetMark(QStringView text) {
-    if (SetMarkVersion(text) != kSetMarkVersion) return std::nullopt;
+    const std::optional<int> version = SetMarkVersion(text);
+    if (!version || *version < kOldestSetMarkVersion || *version > kSetMarkVersion)
+        return std::nullopt;
     // Split keeping empty parts, so a doubled, leading or trailing space is refused.
     const QList<QStringView> tokens = text.split(kSeparator);
-    return parseVersion1(tokens);
+    return parseTokens(*version, tokens);
 }

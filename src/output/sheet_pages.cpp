@@ -32,10 +32,10 @@ QFont pixelFont(QFont font, int pixels) {
     return font;
 }
 
-// Draws with draw, in design pixels, the sheet scaled to fit a page of page device pixels.
-void paintFitted(const TSheetSource& sheet, QPainter& painter, QSize page,
+// Draws with draw, in design pixels, rect (the sheet, or a set page's sheet and mark column)
+// scaled to fit a page of page device pixels.
+void paintFitted(QRect rect, QPainter& painter, QSize page,
                  const std::function<void(QPainter&)>& draw) {
-    const QRect rect = sheet.SheetRect();
     const QSize printed = FitToPage(rect.size(), page);
     // The sheet's own drawing, scaled from design pixels onto the page: sharp at any
     // resolution, and always the whole sheet whatever the window shows.
@@ -117,11 +117,13 @@ void paintSetFooter(QPainter& painter, const TSheetPlaces& places, int sheet, in
     painter.restore();
 }
 
-// The QR code and the registration squares (model/set_page_layout.h says where and why).
+// The QR code and the registration squares where the mark's version puts them
+// (model/set_page_layout.h says where and why).
 void paintScanMarks(QPainter& painter, const TSetMark& mark) {
     if (const std::optional<TQrMatrix> code = MakeQrCode(SetMarkText(mark)))
-        PaintQrCode(painter, SetMarkQrDesignRect(), *code);
-    for (const QRectF& square : SetMarkSquareDesignRects()) painter.fillRect(square, Qt::black);
+        PaintQrCode(painter, SetMarkQrDesignRect(mark.version), *code);
+    for (const QRectF& square : SetMarkSquareDesignRects(mark.version))
+        painter.fillRect(square, Qt::black);
 }
 
 }  // namespace
@@ -151,17 +153,22 @@ TSheetOnPaper SheetOnPage(QRect sheetRect, const QPageLayout& page, int resoluti
     return place;
 }
 
+TSheetOnPaper ClassSetPagePlace(const TSetMark& mark) {
+    // Pages are fitted to the whole sheet (and its mark column): a taller one is printed smaller.
+    static const QPageLayout a4Page = PdfPageLayout(QPageSize(QPageSize::A4));
+    return SheetOnPage(
+        SetPageDesignRect(QRect(0, 0, kSheetDesignSize.width(), mark.sheetHeight), mark.version),
+        a4Page, kPdfResolution);
+}
+
 std::optional<TSetPageLayout> ClassSetPageLayout(const TSetMark& mark) {
     if (mark.unit < 0 || mark.unit >= int(std::size(kUnitChoices))) return std::nullopt;
-    // Pages are fitted to the whole sheet: a taller one is printed smaller.
-    static const QPageLayout a4Page = PdfPageLayout(QPageSize(QPageSize::A4));
-    const TSheetOnPaper a4 = SheetOnPage(QRect(0, 0, kSheetDesignSize.width(), mark.sheetHeight),
-                                         a4Page, kPdfResolution);
-    return SetPageLayout(mark.unit, a4);
+    if (mark.version < kOldestSetMarkVersion || mark.version > kSetMarkVersion) return std::nullopt;
+    return SetPageLayout(mark.unit, ClassSetPagePlace(mark), mark.version);
 }
 
 void PaintSheetOnPage(const TSheetSource& sheet, QPainter& painter, QSize page) {
-    paintFitted(sheet, painter, page, [&sheet](QPainter& p) { sheet.PaintSheet(p); });
+    paintFitted(sheet.SheetRect(), painter, page, [&sheet](QPainter& p) { sheet.PaintSheet(p); });
 }
 
 TFileResult WriteSheetPdf(const TSheetSource& sheet, const QString& path, const QPageSize& paper) {
@@ -176,7 +183,7 @@ TFileResult WriteSheetPdf(const TSheetSource& sheet, const QString& path, const 
 }
 
 void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& page, int sheets,
-                  const QString& code, bool scanMarks) {
+                  const QString& code, bool scanMarks, int markVersion) {
     const TSheetPlaces places = sheet.SheetPlaces();
     if (!page.key) {
         sheet.PaintSheet(painter);
@@ -185,9 +192,11 @@ void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& 
         paintKeyMarks(painter, places, page.sheet);
     }
     paintSetFooter(painter, places, page.sheet, sheets, code);
-    if (scanMarks)
-        paintScanMarks(painter,
-                       SetPageMark(places, page, sheets, code, sheet.SheetRect().height()));
+    if (scanMarks) {
+        TSetMark mark = SetPageMark(places, page, sheets, code, sheet.SheetRect().height());
+        mark.version = markVersion;
+        paintScanMarks(painter, mark);
+    }
 }
 
 TFileResult WriteSetPages(TSheetSource& sheet, const QString& path, const TClassSetRequest& request,
@@ -208,7 +217,10 @@ TFileResult WriteSetPages(TSheetSource& sheet, const QString& path, const TClass
                     drawn = pages[i].sheet;
                     sheet.DrawSetSheet(request.code, drawn);
                 }
-                paintFitted(sheet, painter, area, [&](QPainter& p) {
+                // Marks stand in a column beside the sheet, out of every place a pupil writes.
+                const QRect fitted =
+                    request.scanMarks ? SetPageDesignRect(sheet.SheetRect()) : sheet.SheetRect();
+                paintFitted(fitted, painter, area, [&](QPainter& p) {
                     PaintSetPage(sheet, p, pages[i], request.sheets, request.code,
                                  request.scanMarks);
                 });

@@ -24,11 +24,13 @@ TFileResult WriteSheetPdf(const TSheetSource& sheet, const QString& path,
                           const QPageSize& paper = QPageSize(QPageSize::A4));
 
 // Draws one page of a set in designed pixels, from the problems on the sheet now: the sheet
-// with its number and set code at the foot, or its answer key; with the scan marks when asked.
+// with its number and set code at the foot, or its answer key; with the scan marks of
+// markVersion when asked (version 2 marks lie right of the sheet, in SetPageDesignRect).
 void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& page, int sheets,
-                  const QString& code, bool scanMarks = false);
+                  const QString& code, bool scanMarks = false, int markVersion = kSetMarkVersion);
 
-// The mark of a set page of a sheet of sheetHeight designed pixels: what its QR code holds.
+// The mark of a set page of a sheet of sheetHeight designed pixels: what its QR code holds, in
+// this version.
 TSetMark SetPageMark(const TSheetPlaces& places, const TSetPage& page, int sheets,
                      const QString& code, int sheetHeight);
 
@@ -36,8 +38,13 @@ TSetMark SetPageMark(const TSheetPlaces& places, const TSetPage& page, int sheet
 // resolution: fitted as every page fits it.
 TSheetOnPaper SheetOnPage(QRect sheetRect, const QPageLayout& page, int resolution);
 
-// The layout of a class set's page as this program writes it on A4, for a scan reader: none for a
-// mark whose unit it does not know.
+// Where the sheet lies on the A4 paper of a class set's page with this mark: the sheet and, for
+// version 2, its mark column fitted to the page.
+TSheetOnPaper ClassSetPagePlace(const TSetMark& mark);
+
+// The layout of a class set's page as this program writes it on A4, for a scan reader, in the
+// layout of the mark's version (old pages keep theirs): none for a mark whose unit or version it
+// does not know.
 std::optional<TSetPageLayout> ClassSetPageLayout(const TSetMark& mark);
 
 // Called after each page with the pages done and the pages in all; false cancels.

@@ -20,15 +20,6 @@ constexpr double kPaperShare = 0.75;
 constexpr double kInkShare = 0.72;
 // A cut-out whose paper is darker than this (grey level) is taken as paper of this level.
 constexpr int kDarkestPaper = 160;
-// Lines along the border: rows (columns) within kLineBand of the cut-out's edge, beyond the
-// clearance, that are dark over at least kLineShare of their length, in runs at most
-// kMaxLineWidth thick, are the page's own lines. Millimetres.
-constexpr double kLineBand = 0.8;
-constexpr double kLineShare = 0.5;
-constexpr double kMaxLineWidth = 0.8;
-// What is left of such a line where it runs a little aslant: blobs at most kMaxLineWidth thick
-// and at least kLineFragmentLength long lying in the band. Millimetres.
-constexpr double kLineFragmentLength = 4.0;
 // Blobs smaller than this are dust and noise; writing is at least kMinInk in all. Square mm.
 constexpr double kSpeck = 0.2;
 constexpr double kMinInk = 1.0;
@@ -56,33 +47,6 @@ int sample(const std::uint8_t* bits, qsizetype bytesPerLine, int width, int heig
     const double top = at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx;
     const double bottom = at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx;
     return int(top * (1 - ty) + bottom * ty + 0.5);
-}
-
-// The rows (or, transposed, columns) of a dark mask that are the page's lines along an edge.
-// count(i) is the number of dark pixels in line i of length `length`, lines 0 .. n-1.
-template <typename Count>
-std::vector<bool> borderLines(int n, int length, int band, Count count) {
-    std::vector<bool> line(std::size_t(n), false);
-    const int maxWidth = std::max(1, pixels(kMaxLineWidth));
-    const auto mark = [&](int from, int to, int direction) {
-        int run = 0;
-        for (int i = from; i != to; i += direction) {
-            if (count(i) >= kLineShare * length) {
-                ++run;
-                continue;
-            }
-            if (run > 0 && run <= maxWidth)
-                for (int j = i - direction * run; j != i; j += direction)
-                    line[std::size_t(j)] = true;
-            run = 0;
-        }
-        if (run > 0 && run <= maxWidth)
-            for (int j = to - direction * run; j != to; j += direction) line[std::size_t(j)] = true;
-    };
-    const int reach = std::min(band, n);
-    mark(0, reach, 1);
-    mark(n - 1, std::max(n - 1 - band, -1), -1);
-    return line;
 }
 
 }  // namespace
@@ -122,18 +86,39 @@ QImage CutOutArea(const QImage& grey, const QTransform& paperToImage, const QRec
     return cut;
 }
 
-bool HoldsInk(const QImage& cutOut) {
+bool HoldsInk(const QImage& cutOut, const QRectF& areaMm, const std::vector<QRectF>& printedMm) {
     if (cutOut.isNull() || cutOut.format() != QImage::Format_Grayscale8) return false;
     const int w = cutOut.width();
     const int h = cutOut.height();
 
+    // The page's own ink, in the cut-out's pixels: whatever pixel it covers in part is left out,
+    // before the paper's level is judged too (a line or a word would darken it).
+    std::vector<std::uint8_t> isPrinted(std::size_t(w) * h, 0);
+    const QPointF corner = areaMm.topLeft() - QPointF(kWritingAreaClearance, kWritingAreaClearance);
+    for (const QRectF& rect : printedMm) {
+        const QRectF at((rect.topLeft() - corner) / kCutOutPixel, rect.size() / kCutOutPixel);
+        const int left = std::max(0, int(std::floor(at.left())));
+        const int top = std::max(0, int(std::floor(at.top())));
+        const int right = std::min(w, int(std::ceil(at.right())));
+        const int bottom = std::min(h, int(std::ceil(at.bottom())));
+        for (int y = top; y < bottom; ++y)
+            std::fill_n(isPrinted.begin() + std::ptrdiff_t(y) * w + left, std::max(0, right - left),
+                        std::uint8_t(1));
+    }
+
     std::array<int, 256> histogram{};
+    int counted = 0;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = cutOut.constScanLine(y);
-        for (int x = 0; x < w; ++x) ++histogram[row[x]];
+        for (int x = 0; x < w; ++x) {
+            if (isPrinted[std::size_t(y) * w + x]) continue;
+            ++histogram[row[x]];
+            ++counted;
+        }
     }
+    if (counted == 0) return false;
     // The paper: the level kPaperShare of the pixels are at least as light as.
-    const int lighter = int(std::lround(double(w) * h * kPaperShare));
+    const int lighter = int(std::lround(double(counted) * kPaperShare));
     int paper = kWhite;
     for (int seen = 0; paper > 0; --paper) {
         seen += histogram[paper];
@@ -144,28 +129,14 @@ bool HoldsInk(const QImage& cutOut) {
     std::vector<std::uint8_t> ink(std::size_t(w) * h);
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = cutOut.constScanLine(y);
-        for (int x = 0; x < w; ++x) ink[std::size_t(y) * w + x] = row[x] < threshold;
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            ink[i] = !isPrinted[i] && row[x] < threshold;
+        }
     }
 
-    // The page's thin lines along the border go first.
-    const int band = pixels(kWritingAreaClearance + kLineBand);
-    const std::vector<bool> rows = borderLines(h, w, band, [&](int y) {
-        return int(std::count(ink.begin() + std::ptrdiff_t(y) * w,
-                              ink.begin() + std::ptrdiff_t(y + 1) * w, 1));
-    });
-    const std::vector<bool> columns = borderLines(w, h, band, [&](int x) {
-        int n = 0;
-        for (int y = 0; y < h; ++y) n += ink[std::size_t(y) * w + x];
-        return n;
-    });
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (rows[std::size_t(y)] || columns[std::size_t(x)]) ink[std::size_t(y) * w + x] = 0;
-
-    // Then 8-connected blobs: dust, noise and the rest of a line aslant do not count.
+    // Then 8-connected blobs: dust and noise do not count.
     const int speck = squarePixels(kSpeck);
-    const int maxLineWidth = pixels(kMaxLineWidth);
-    const int fragmentLength = pixels(kLineFragmentLength);
     int total = 0;
     std::vector<int> stack;
     for (int start = 0; start < w * h; ++start) {
@@ -173,17 +144,12 @@ bool HoldsInk(const QImage& cutOut) {
         ink[std::size_t(start)] = 2;
         stack.push_back(start);
         int area = 0;
-        int left = w, right = -1, top = h, bottom = -1;
         while (!stack.empty()) {
             const int p = stack.back();
             stack.pop_back();
             ++area;
             const int px = p % w;
             const int py = p / w;
-            left = std::min(left, px);
-            right = std::max(right, px);
-            top = std::min(top, py);
-            bottom = std::max(bottom, py);
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int qx = px + dx;
@@ -196,15 +162,7 @@ bool HoldsInk(const QImage& cutOut) {
                 }
             }
         }
-        if (area < speck) continue;
-        const int bw = right - left + 1;
-        const int bh = bottom - top + 1;
-        const bool horizontalLine =
-            bh <= maxLineWidth && bw >= fragmentLength && (top < band || bottom >= h - band);
-        const bool verticalLine =
-            bw <= maxLineWidth && bh >= fragmentLength && (left < band || right >= w - band);
-        if (horizontalLine || verticalLine) continue;
-        total += area;
+        if (area >= speck) total += area;
     }
     return total >= squarePixels(kMinInk);
 }

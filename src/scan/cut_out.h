@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <vector>
 
 class QTransform;
 
@@ -16,7 +17,8 @@ inline constexpr double kCutOutPixel = 0.1;  // millimetres per pixel of a cut-o
 // top-left pixel at the clearance's top-left corner. Paper beyond the scan's edge reads white.
 QImage CutOutArea(const QImage& grey, const QTransform& paperToImage, const QRectF& areaMm);
 
-// Whether a cut-out (CutOutArea) holds the pupil's writing: marks darker than its paper, beyond
-// scanner noise, dust and JPEG's artefacts in size, and other than a thin line along the area's
-// border (the blank's underline, a box's edge) that the printed page itself put there.
-bool HoldsInk(const QImage& cutOut);
+// Whether a cut-out (CutOutArea) of the area areaMm holds the pupil's writing: marks darker than
+// its paper, beyond scanner noise, dust and JPEG's artefacts in size, outside the rects printedMm
+// (millimetres on the paper, TAnswerLayout::printed) where the page itself prints. Ink anywhere
+// else, even along the cut-out's edge, is writing.
+bool HoldsInk(const QImage& cutOut, const QRectF& areaMm, const std::vector<QRectF>& printedMm);

@@ -15,8 +15,10 @@
 
 #include "grading/grading.h"
 #include "grading/grading_file.h"
+#include "model/set_page_layout.h"
 #include "named_rows.h"
 #include "output/sheet_pages.h"
+#include "scan/cut_out.h"
 #include "scan/scan_reader.h"
 
 namespace {
@@ -417,7 +419,10 @@ TEST_F(CommandLine, ReadsItsOwnClassSetBackPageByPage) {
     EXPECT_EQ(QDir(crops).entryList(QDir::Files, QDir::Name), expected);
     const QImage cut(QDir(crops).filePath(QStringLiteral("7K2MQX_2_6b.png")));
     EXPECT_FALSE(cut.isNull());
-    EXPECT_GT(cut.width(), cut.height());
+    // The millimetres' writing area with its clearance: tall enough for digits 12 mm high that
+    // cross the line by 2 mm, wide enough for its blank and 2 mm past either side.
+    EXPECT_GE(cut.height() * kCutOutPixel, 12 + 2 + 2 * kWritingAreaClearance);
+    EXPECT_GE(cut.width() * kCutOutPixel, 14 + 2 * 2);
 }
 
 // Reports from a grading file, as a script writes them: each named file written and said, the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +98,34 @@ TEST(GradingFile, AWriteThatCannotHappenSaysWhy) {
     EXPECT_FALSE(result.reason.isEmpty());
 }
 
+// Each sheet keeps the version of the marks its page was printed with, so it is cut out again in
+// its own layout; files written before sheets kept it held version-1 pages only.
+TEST(GradingFile, KeepsEachSheetsMarkVersionAndReadsAFileWithoutItAsVersion1) {
+    QTemporaryDir dir;
+    TGrading grading = sampleGrading(dir.path());
+    grading.sheets[1].mark.version = 1;
+    ASSERT_EQ(grading.sheets[0].mark.version, 2);
+    const QString path = GradingFilePath({grading.scanFiles.front().path});
+    ASSERT_TRUE(WriteGradingFile(path, grading).written());
+    const TGradingRead read = ReadGradingFile(path);
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    EXPECT_EQ(*read.grading, grading);
+    EXPECT_EQ(QString::fromUtf8(bytesOf(path)).count(QStringLiteral("\"markVersion\"")), 2);
+
+    QJsonObject root = QJsonDocument::fromJson(bytesOf(path)).object();
+    QJsonArray sheets = root[QStringLiteral("sheets")].toArray();
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        QJsonObject sheet = sheets[i].toObject();
+        sheet.remove(QStringLiteral("markVersion"));
+        sheets[i] = sheet;
+    }
+    root[QStringLiteral("sheets")] = sheets;
+    writeFile(dir.path(), QFileInfo(path).fileName(), QJsonDocument(root).toJson());
+    const TGradingRead old = ReadGradingFile(path);
+    ASSERT_TRUE(old.grading) << old.error.toStdString();
+    for (const auto& sheet : old.grading->sheets) EXPECT_EQ(sheet.mark.version, 1);
+}
+
 // A grading file spoiled in one place, and the words the refusal must hold.
 struct BadFile {
     std::string name;
@@ -186,6 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                     return json(r);
                 },
                 "「version」は整数"},
+        BadFile{
+            "mark_version_not_yet_written",
+            [](QJsonObject r) { return json(withSheetField(r, QStringLiteral("markVersion"), 3)); },
+            "「sheets[0].markVersion」の値 3 は 1～2"},
         BadFile{"version_zero",
                 [](QJsonObject r) {
                     r[QStringLiteral("version")] = 0;

@@ -13,8 +13,8 @@
 
 // A mark prints as its fields, so that a failing comparison says what differs.
 void PrintTo(const TSetMark& mark, std::ostream* os) {
-    *os << mark.code.toStdString() << ' ' << mark.sheet << '/' << mark.sheets
-        << (mark.key ? " key" : " pupil") << " unit " << mark.unit;
+    *os << 'v' << mark.version << ' ' << mark.code.toStdString() << ' ' << mark.sheet << '/'
+        << mark.sheets << (mark.key ? " key" : " pupil") << " unit " << mark.unit;
     for (const TMarkProblem& problem : mark.problems)
         *os << ' ' << problem.start << '+' << problem.length;
 }
@@ -23,7 +23,7 @@ namespace {
 
 using ::PrintTo;  // a failing row prints its name
 
-const std::string kTypicalText = "OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25";
+const std::string kTypicalText = "OX2 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25";
 
 std::string textOf(const TSetMark& mark) {
     return SetMarkText(mark).toStdString();
@@ -66,53 +66,64 @@ INSTANTIATE_TEST_SUITE_P(
     Marks, SetMarkRoundTrip,
     testing::Values(
         RoundTripRow{"TypicalPupilsPage", typicalMark(), kTypicalText},
-        RoundTripRow{"KeyPage", changed(typicalMark(), [](TSetMark& m) { m.key = true; }),
+        // Pages printed before the marks moved out of the sheet carry version 1: the same
+        // tokens, read and written back as they are.
+        RoundTripRow{"PageOfVersion1", changed(typicalMark(), [](TSetMark& m) { m.version = 1; }),
+                     "OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        RoundTripRow{"KeyPageOfVersion1",
+                     changed(typicalMark(),
+                             [](TSetMark& m) {
+                                 m.version = 1;
+                                 m.key = true;
+                             }),
                      "OX1 7K2MQX 12/30 K2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        RoundTripRow{"KeyPage", changed(typicalMark(), [](TSetMark& m) { m.key = true; }),
+                     "OX2 7K2MQX 12/30 K2 20+35 0+120 5+60 10+45 0+100 30+25"},
         RoundTripRow{"UnitCentimetreIsDigitZero",
                      changed(typicalMark(), [](TSetMark& m) { m.unit = 0; }),
-                     "OX1 7K2MQX 12/30 P0 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 12/30 P0 20+35 0+120 5+60 10+45 0+100 30+25"},
         RoundTripRow{"UnitCmIsDigitOne", changed(typicalMark(), [](TSetMark& m) { m.unit = 1; }),
-                     "OX1 7K2MQX 12/30 P1 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 12/30 P1 20+35 0+120 5+60 10+45 0+100 30+25"},
         RoundTripRow{"UnitNoneIsDigitThree",
                      changed(typicalMark(), [](TSetMark& m) { m.unit = 3; }),
-                     "OX1 7K2MQX 12/30 P3 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 12/30 P3 20+35 0+120 5+60 10+45 0+100 30+25"},
         RoundTripRow{"SmallestSet",
                      changed(typicalMark(),
                              [](TSetMark& m) {
                                  m.sheet = 1;
                                  m.sheets = 1;
                              }),
-                     "OX1 7K2MQX 1/1 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 1/1 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
         RoundTripRow{"LastSheetOfTheLargestSet",
                      changed(typicalMark(),
                              [](TSetMark& m) {
                                  m.sheet = 100;
                                  m.sheets = 100;
                              }),
-                     "OX1 7K2MQX 100/100 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 100/100 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
         RoundTripRow{"BarsAtZero", changed(typicalMark(), [](TSetMark& m) { m.problems = {}; }),
-                     "OX1 7K2MQX 12/30 P2 0+0 0+0 0+0 0+0 0+0 0+0"},
+                     "OX2 7K2MQX 12/30 P2 0+0 0+0 0+0 0+0 0+0 0+0"},
         RoundTripRow{"BarsAtTheScalesLimit",
                      changed(typicalMark(),
                              [](TSetMark& m) {
                                  m.problems.fill({1000, 1000});
                                  m.key = true;
                              }),
-                     "OX1 7K2MQX 12/30 K2 1000+1000 1000+1000 1000+1000 1000+1000 1000+1000 "
+                     "OX2 7K2MQX 12/30 K2 1000+1000 1000+1000 1000+1000 1000+1000 1000+1000 "
                      "1000+1000"},
         RoundTripRow{"CodeOfZeros",
                      changed(typicalMark(), [](TSetMark& m) { m.code = QStringLiteral("000000"); }),
-                     "OX1 000000 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 000000 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
         RoundTripRow{"CodeOfTheLastLetters",
                      changed(typicalMark(), [](TSetMark& m) { m.code = QStringLiteral("ZYXWVT"); }),
-                     "OX1 ZYXWVT 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 ZYXWVT 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
         // A sheet whose settings line wraps is taller, and printed smaller: the mark says so.
         RoundTripRow{"TallerSheet",
                      changed(typicalMark(), [](TSetMark& m) { m.sheetHeight = 744; }),
-                     "OX1 7K2MQX 12/30 P2 H744 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 12/30 P2 H744 20+35 0+120 5+60 10+45 0+100 30+25"},
         RoundTripRow{"TallestSheet",
                      changed(typicalMark(), [](TSetMark& m) { m.sheetHeight = 2000; }),
-                     "OX1 7K2MQX 12/30 P2 H2000 20+35 0+120 5+60 10+45 0+100 30+25"}),
+                     "OX2 7K2MQX 12/30 P2 H2000 20+35 0+120 5+60 10+45 0+100 30+25"}),
     rowName<RoundTripRow>);
 
 TEST(SetMarkUnit, DigitsNameTheUnitTableRowsByTheirKeys) {
@@ -120,7 +131,7 @@ TEST(SetMarkUnit, DigitsNameTheUnitTableRowsByTheirKeys) {
     const std::string keys[] = {"centimetre", "cm", "cm-mm", "none"};
     for (int digit = 0; digit < 4; ++digit) {
         const std::optional<TSetMark> mark =
-            parsed("OX1 7K2MQX 1/1 P" + std::to_string(digit) + " 0+1 0+1 0+1 0+1 0+1 0+1");
+            parsed("OX2 7K2MQX 1/1 P" + std::to_string(digit) + " 0+1 0+1 0+1 0+1 0+1 0+1");
         ASSERT_TRUE(mark.has_value()) << digit;
         EXPECT_EQ(kUnitChoices[mark->unit].key.toString().toStdString(), keys[digit]);
     }
@@ -143,6 +154,8 @@ TEST_P(SetMarkOutOfRange, GivesNoText) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, SetMarkOutOfRange,
     testing::Values(
+        OutOfRangeRow{"VersionZero", [](TSetMark& m) { m.version = 0; }},
+        OutOfRangeRow{"VersionNotYetWritten", [](TSetMark& m) { m.version = 3; }},
         OutOfRangeRow{"SheetZero", [](TSetMark& m) { m.sheet = 0; }},
         OutOfRangeRow{"SheetAfterTheLast", [](TSetMark& m) { m.sheet = 31; }},
         OutOfRangeRow{"NoSheets",
@@ -171,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     rowName<OutOfRangeRow>);
 
 // ---------------------------------------------------------------------------------------------
-// Texts that are not exactly a version-1 mark.
+// Texts that are not exactly a mark of a version this program reads.
 
 struct MalformedRow {
     std::string name;
@@ -187,55 +200,55 @@ TEST_P(SetMarkMalformed, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, SetMarkMalformed,
     testing::Values(
-        MalformedRow{"Empty", ""}, MalformedRow{"MagicAlone", "OX1"},
+        MalformedRow{"Empty", ""}, MalformedRow{"MagicAlone", "OX2"},
         MalformedRow{"DesignedHeightWritten",
-                     "OX1 7K2MQX 12/30 P2 H732 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 12/30 P2 H732 20+35 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"HeightLeadingZero",
-                     "OX1 7K2MQX 12/30 P2 H0744 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 12/30 P2 H0744 20+35 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"HeightAfterTheBars",
-                     "OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25 H744"},
+                     "OX2 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25 H744"},
         MalformedRow{"HeightWithoutNumber",
-                     "OX1 7K2MQX 12/30 P2 H 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 12/30 P2 H 20+35 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"HeightTwice",
-                     "OX1 7K2MQX 12/30 P2 H744 H744 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"MagicAndSpace", "OX1 "},
+                     "OX2 7K2MQX 12/30 P2 H744 H744 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"MagicAndSpace", "OX2 "},
         MalformedRow{"LowerCaseMagic", "ox1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"LowerCaseCode", "OX1 7k2mqx 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"CodeWithAnI", "OX1 7K2MQI 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"CodeTooLong", "OX1 7K2MQXA 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"FiveBars", "OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100"},
-        MalformedRow{"SevenBars", "OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25 1+1"},
-        MalformedRow{"LeadingSpace", " OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"TrailingSpace", "OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25 "},
-        MalformedRow{"DoubledSpace", "OX1 7K2MQX  12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"TabForASpace", "OX1 7K2MQX\t12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"SheetZero", "OX1 7K2MQX 0/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"SheetAfterTheLast", "OX1 7K2MQX 31/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"TooManySheets", "OX1 7K2MQX 1/101 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"SheetWithoutSlash", "OX1 7K2MQX 1230 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"SheetLeadingZero", "OX1 7K2MQX 012/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"NoSheetNumber", "OX1 7K2MQX /30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"TwoSlashes", "OX1 7K2MQX 1/2/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"UnknownKind", "OX1 7K2MQX 12/30 X2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"LowerCaseKind", "OX1 7K2MQX 12/30 p2 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"UnknownUnit", "OX1 7K2MQX 12/30 P4 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"KindWithoutUnit", "OX1 7K2MQX 12/30 P 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"UnitTwoDigits", "OX1 7K2MQX 12/30 P02 20+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"BarWithoutPlus", "OX1 7K2MQX 12/30 P2 2035 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"BarWithMinus", "OX1 7K2MQX 12/30 P2 20-35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"BarWithoutLength", "OX1 7K2MQX 12/30 P2 20+ 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"BarWithoutStart", "OX1 7K2MQX 12/30 P2 +35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"BarLeadingZero", "OX1 7K2MQX 12/30 P2 020+35 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"BarPastTheLimit", "OX1 7K2MQX 12/30 P2 20+1001 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"LowerCaseCode", "OX2 7k2mqx 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"CodeWithAnI", "OX2 7K2MQI 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"CodeTooLong", "OX2 7K2MQXA 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"FiveBars", "OX2 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100"},
+        MalformedRow{"SevenBars", "OX2 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25 1+1"},
+        MalformedRow{"LeadingSpace", " OX2 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"TrailingSpace", "OX2 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25 "},
+        MalformedRow{"DoubledSpace", "OX2 7K2MQX  12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"TabForASpace", "OX2 7K2MQX\t12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"SheetZero", "OX2 7K2MQX 0/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"SheetAfterTheLast", "OX2 7K2MQX 31/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"TooManySheets", "OX2 7K2MQX 1/101 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"SheetWithoutSlash", "OX2 7K2MQX 1230 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"SheetLeadingZero", "OX2 7K2MQX 012/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"NoSheetNumber", "OX2 7K2MQX /30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"TwoSlashes", "OX2 7K2MQX 1/2/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"UnknownKind", "OX2 7K2MQX 12/30 X2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"LowerCaseKind", "OX2 7K2MQX 12/30 p2 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"UnknownUnit", "OX2 7K2MQX 12/30 P4 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"KindWithoutUnit", "OX2 7K2MQX 12/30 P 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"UnitTwoDigits", "OX2 7K2MQX 12/30 P02 20+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"BarWithoutPlus", "OX2 7K2MQX 12/30 P2 2035 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"BarWithMinus", "OX2 7K2MQX 12/30 P2 20-35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"BarWithoutLength", "OX2 7K2MQX 12/30 P2 20+ 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"BarWithoutStart", "OX2 7K2MQX 12/30 P2 +35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"BarLeadingZero", "OX2 7K2MQX 12/30 P2 020+35 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"BarPastTheLimit", "OX2 7K2MQX 12/30 P2 20+1001 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"BarOfFiveDigits",
-                     "OX1 7K2MQX 12/30 P2 20+10000 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 12/30 P2 20+10000 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"BarOverflowingAnInt",
-                     "OX1 7K2MQX 12/30 P2 20+99999999999 0+120 5+60 10+45 0+100 30+25"},
-        MalformedRow{"FullWidthDigits", "OX1 7K2MQX １２/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX 12/30 P2 20+99999999999 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"FullWidthDigits", "OX2 7K2MQX １２/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"ArabicIndicDigits",
-                     "OX1 7K2MQX \u0661\u0662/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
+                     "OX2 7K2MQX \u0661\u0662/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"ZeroWidthSpaceInAToken",
-                     "OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+1\u200b00 30+25"},
+                     "OX2 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+1\u200b00 30+25"},
         MalformedRow{"AWebAddress", "HTTPS://EXAMPLE.COM/"}),
     rowName<MalformedRow>);
 
@@ -256,21 +269,24 @@ TEST_P(SetMarkVersionTable, IsTheVersionOfAMarkLikeText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SetMarkVersionTable,
-    testing::Values(VersionRow{"ThisVersion", kTypicalText, 1},
-                    VersionRow{"ALaterVersion", "OX2 ANYTHING A LATER VERSION WRITES", 2},
+    testing::Values(VersionRow{"ThisVersion", kTypicalText, 2},
+                    VersionRow{"TheFirstVersion",
+                               "OX1 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25", 1},
+                    VersionRow{"ALaterVersion", "OX3 ANYTHING A LATER VERSION WRITES", 3},
                     VersionRow{"AMuchLaterVersion", "OX117 A B C", 117},
                     VersionRow{"VersionZero", "OX0 A", 0},
                     VersionRow{"NoVersionNumber", "OX 7K2MQX", std::nullopt},
-                    VersionRow{"NoSpaceAfterTheVersion", "OX1", std::nullopt},
+                    VersionRow{"NoSpaceAfterTheVersion", "OX2", std::nullopt},
                     VersionRow{"OtherMagic", "QX1 7K2MQX", std::nullopt},
                     VersionRow{"AForeignCode", "HTTPS://EXAMPLE.COM/ A", std::nullopt},
                     VersionRow{"Empty", "", std::nullopt}),
     rowName<VersionRow>);
 
-TEST(SetMarkVersions, ALaterVersionsMarkIsNotRead) {
-    const std::string later = "OX2 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25";
+TEST(SetMarkVersions, ALaterOrNoVersionsMarkIsNotRead) {
+    EXPECT_EQ(parsed("OX0 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"), std::nullopt);
+    const std::string later = "OX3 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25";
     EXPECT_EQ(parsed(later), std::nullopt);
-    EXPECT_EQ(parsed("OX01 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"), std::nullopt);
+    EXPECT_EQ(parsed("OX02 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"), std::nullopt);
 }
 
 // Every text one character away from a mark (a misread module, a character lost or added) is

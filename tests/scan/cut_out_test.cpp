@@ -1,5 +1,6 @@
 // Cutting writing areas out of a registered scan, and telling a pupil's writing from blank paper
-// with its noise, dust, JPEG artefacts and the page's own lines along the area's border.
+// with its noise, dust, JPEG artefacts and the page's own print the layout names (underlines,
+// words, the ruler's end) — and only that.
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "model/set_page_layout.h"
 #include "named_rows.h"
@@ -78,7 +80,7 @@ TEST(CutOutArea, RefusesAnEmptyArea) {
     QImage scan(100, 100, QImage::Format_Grayscale8);
     scan.fill(255);
     EXPECT_TRUE(CutOutArea(scan, QTransform(), QRectF(5, 5, -2, -2)).isNull());
-    EXPECT_FALSE(HoldsInk(QImage()));
+    EXPECT_FALSE(HoldsInk(QImage(), QRectF(5, 5, 2, 2), {}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -95,7 +97,45 @@ struct InkRow {
     double noise = 0;
     int jpegQuality = -1;
     int paper = 255;
+    // Where the page prints in the cut-out, as the layout says (millimetres on the paper).
+    std::vector<QRectF> printed = {};
 };
+
+// A printed line's rect as a layout gives it: 0.3 mm thick, grown by the tolerance.
+QRectF printedLine(QPointF from, QPointF to) {
+    return QRectF(from, to)
+        .normalized()
+        .adjusted(-0.15, -0.15, 0.15, 0.15)
+        .adjusted(-kPrintedTolerance, -kPrintedTolerance, kPrintedTolerance, kPrintedTolerance);
+}
+
+// A unit word printed over the cut-out's right edge, in the blank's face: where it lies, and
+// the rect the layout gives for it.
+constexpr QPointF kWordBaseline{kArea.right() - 1.5, kArea.bottom()};
+constexpr QRectF kWordRect{kArea.right() - 1.5 - kPrintedTolerance,
+                           kArea.bottom() - 3.5 - kPrintedTolerance, 7 + 2 * kPrintedTolerance,
+                           4.5 + 2 * kPrintedTolerance};
+void word(QPainter& p) {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(3);
+    QPainterPath path;
+    path.addText(kWordBaseline, font, QStringLiteral("cm"));
+    p.fillPath(path, Qt::black);
+}
+
+// The end of a ruler, its board grey with ticks, covering the cut-out's left third.
+constexpr QRectF kRulerEnd{0, 8, kArea.left() + 10, 14};
+QRectF printedRuler() {
+    return kRulerEnd.adjusted(-kPrintedTolerance, -kPrintedTolerance, kPrintedTolerance,
+                              kPrintedTolerance);
+}
+void rulerEnd(QPainter& p) {
+    p.setPen(QPen(Qt::black, 0.25));
+    p.setBrush(QColor(150, 150, 150));
+    p.drawRect(kRulerEnd);
+    for (double x = 1; x < kRulerEnd.right(); x += 1)
+        p.drawLine(QPointF(x, kRulerEnd.top()), QPointF(x, kRulerEnd.top() + 4));
+}
 
 QImage areaScan(const InkRow& row, QTransform& paperToImage) {
     paperToImage = QTransform();
@@ -148,7 +188,8 @@ class HoldsInkTable : public testing::TestWithParam<InkRow> {};
 TEST_P(HoldsInkTable, TellsWritingFromPaper) {
     QTransform paperToImage;
     const QImage scan = areaScan(GetParam(), paperToImage);
-    EXPECT_EQ(HoldsInk(CutOutArea(scan, paperToImage, kArea)), GetParam().inked);
+    EXPECT_EQ(HoldsInk(CutOutArea(scan, paperToImage, kArea), kArea, GetParam().printed),
+              GetParam().inked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,24 +201,76 @@ INSTANTIATE_TEST_SUITE_P(
                [](QPainter& p) {
                    line(p, {3, kArea.bottom()}, {45, kArea.bottom()});
                },
-               false, 6, 50},
+               false,
+               6,
+               50,
+               255,
+               {printedLine({3, kArea.bottom()}, {45, kArea.bottom()})}},
         InkRow{"UnderlineInTheClearance",
                [](QPainter& p) {
                    line(p, {3, kArea.bottom() + 0.6}, {45, kArea.bottom() + 0.6});
                },
-               false, 6, 50},
+               false,
+               6,
+               50,
+               255,
+               {printedLine({3, kArea.bottom() + 0.6}, {45, kArea.bottom() + 0.6})}},
+        // The same line where the layout names none is a pupil's stroke: ink at the edge counts.
+        InkRow{"StrokeInTheClearanceWhereNothingIsPrinted",
+               [](QPainter& p) {
+                   line(p, {3, kArea.bottom() + 0.6}, {45, kArea.bottom() + 0.6});
+               },
+               true, 6, 50},
+        InkRow{"StrokeAlongTheLeftEdge",
+               [](QPainter& p) {
+                   line(p, {kArea.left() - 0.5, 9}, {kArea.left() - 0.5, 18});
+               },
+               true, 6, 50},
         InkRow{"UnderlineSlightlyAslant",
                [](QPainter& p) {
                    line(p, {3, kArea.bottom() - 0.1}, {45, kArea.bottom() + 0.4});
                },
-               false, 6, 50},
+               false,
+               6,
+               50,
+               255,
+               {printedLine({3, kArea.bottom() - 0.1}, {45, kArea.bottom() + 0.4})}},
         InkRow{"BoxAlongTheBorder",
                [](QPainter& p) {
                    p.setPen(QPen(Qt::black, 0.3));
                    p.setBrush(Qt::NoBrush);
                    p.drawRect(kArea);
                },
-               false, 6, 50},
+               false,
+               6,
+               50,
+               255,
+               {printedLine(kArea.topLeft(), kArea.topRight()),
+                printedLine(kArea.bottomLeft(), kArea.bottomRight()),
+                printedLine(kArea.topLeft(), kArea.bottomLeft()),
+                printedLine(kArea.topRight(), kArea.bottomRight())}},
+        InkRow{"PrintedUnitWordOverTheEdge", word, false, 6, 50, 255, {kWordRect}},
+        InkRow{"DigitRunningOverThePrintedUnitWord",
+               [](QPainter& p) {
+                   word(p);
+                   digit(p, QStringLiteral("4"), {kArea.right() - 1, kArea.center().y()});
+               },
+               true,
+               6,
+               50,
+               255,
+               {kWordRect}},
+        InkRow{"PrintedRulerEndCoveringAThird", rulerEnd, false, 6, 50, 255, {printedRuler()}},
+        InkRow{"DigitBesideThePrintedRulerEnd",
+               [](QPainter& p) {
+                   rulerEnd(p);
+                   digit(p, QStringLiteral("1"), {kArea.center().x() + 4, kArea.center().y()});
+               },
+               true,
+               6,
+               50,
+               255,
+               {printedRuler()}},
         InkRow{"DustSpecks",
                [](QPainter& p) {
                    for (const QPointF at : {QPointF(9, 10), QPointF(20, 14), QPointF(33, 17)})
@@ -196,7 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
                    line(p, {3, kArea.bottom()}, {45, kArea.bottom()});
                    digit(p, QStringLiteral("2"), {20, kArea.bottom() - 2.4});
                },
-               true, 6, 50},
+               true,
+               6,
+               50,
+               255,
+               {printedLine({3, kArea.bottom()}, {45, kArea.bottom()})}},
         InkRow{"ShortStrokeInTheMiddle", [](QPainter& p) { p.drawRect(QRectF(20, 13, 3, 0.5)); },
                true, 6, 50},
         InkRow{"DigitHalfOverTheTopEdge",

@@ -3,6 +3,19 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "controls/radio_group.h"
+#include "model/choices.h"
+#include "model/page_fit.h"
+#include "model/set_page_layout.h"
+#include "output/file_writer.h"
 
 #include "model/class_set.h"
 #include "output/sheet_pages.h"
@@ -16,6 +29,75 @@ namespace class_set_scan {
 namespace {
 
 const char* const kDigits[] = {"3", "12", "7", "45", "10", "8"};
+
+// What pupils write, by unit key: the numbers of each answer's first writing area, and for
+// "cm, mm" the millimetres of its second.
+struct UnitTexts {
+    QStringView key;
+    std::array<const char*, 6> first;
+    std::array<const char*, 6> second;
+};
+constexpr UnitTexts kTexts[] = {
+    {u"centimetre", {"8", "12", "5.6", "10", "3", "12.6"}, {}},
+    {u"cm", {"12.6", "8", "125", "4.5", "20", "9"}, {}},
+    {u"cm-mm", {"12", "3", "8", "10", "6", "4"}, {"6", "5", "9", "2", "7", "8"}},
+    {u"none", {"125", "8.4", "60", "9", "12.6", "47"}, {}},
+};
+
+// Millimetres: the digits' heights, and how far they run past the blank.
+constexpr double kMinHeight = 6;
+constexpr double kMaxHeight = 12;
+constexpr double kPast = 2;
+
+QString textFor(int unit, int sheet, int answer, int area) {
+    for (const UnitTexts& texts : kTexts) {
+        if (texts.key != kUnitChoices[unit].key) continue;
+        const auto& column = area == 0 ? texts.first : texts.second;
+        return QString::fromLatin1(column[std::size_t((answer + sheet) % 6)]);
+    }
+    return QStringLiteral("8");
+}
+
+QFont face(int which) {
+    QFont font(which % 2 == 0 ? QStringLiteral("DkgHandwriting") : QStringLiteral("Breip"));
+    font.setPixelSize(100);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// Writes text over blank (millimetres: the caption's gap, its bottom the blank's line) as one
+// pupil would, varied by `seed`; returns the ink's bounding box.
+QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed) {
+    QPainterPath path;
+    path.addText(0, 0, face(seed), text);
+    const QRectF natural = path.boundingRect();
+    double height = kMinHeight + seed % 7;  // 6 .. 12 mm
+    // Filling the blank and 2 mm past both sides, or from 2 mm past one side to the other.
+    const int across = seed % 4;
+    const double room = blank.width() + (across == 0 ? 2 * kPast : kPast);
+    double width = natural.width() * height / natural.height();
+    if (width > room) {
+        // Squeezed in as a pupil squeezes a long number: smaller, then narrower.
+        height = std::max(kMinHeight, height * room / width);
+        width = std::min(room, natural.width() * height / natural.height());
+    } else if (across == 0) {
+        width = std::min(room, width * 1.5);  // wide, sprawling digits
+    }
+    double left = blank.center().x() - width / 2;
+    if (across == 1) left = blank.left() - kPast;
+    if (across == 2) left = blank.right() + kPast - width;
+    // On the line, across it (2 mm below), or above it.
+    const double offsets[] = {0, kPast, -1.5};
+    const double bottom = blank.bottom() + offsets[(seed / 4) % 3];
+    const QRectF ink(left, bottom - height, width, height);
+    QTransform toInk;
+    toInk.translate(ink.left(), ink.top());
+    toInk.scale(ink.width() / natural.width(), ink.height() / natural.height());
+    toInk.translate(-natural.left(), -natural.top());
+    const int pencil = 60 + (seed * 37) % 100;  // grey 60 .. 159, as pencils scan
+    painter.fillPath(toInk.map(path), QColor(pencil, pencil, pencil));
+    return ink;
+}
 
 }  // namespace
 
@@ -59,6 +141,85 @@ QStringList writeScan(const QString& folder, const QString& code,
         files << QDir(folder).absoluteFilePath(file);
     }
     return files;
+}
+
+QTransform WrittenPage::paperToImage() const {
+    return QTransform::fromScale(dpi / 25.4, dpi / 25.4);
+}
+
+std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
+                                         const QString& code, int markVersion, double dpi) {
+    TFormOxtavel form;
+    form.RadioGroupUnit->SetItemIndex(unit);
+    const int sheets = int(patterns.size());
+    // The set's pupils' pages as the program writes them, each fitted as its marks' version
+    // fits it, then rendered as the reader renders a scanner's PDF: the QR code's modules come
+    // out as a printer prints them, not snapped to the test's coarse pixels.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("set.pdf"));
+    std::vector<WrittenPage> pages;
+    const TFileResult written = WritePdfFile(
+        pdf, QStringLiteral("set"),
+        [&](QPainter& painter, QPdfWriter& writer) {
+            const QSize area = writer.pageLayout().paintRectPixels(writer.resolution()).size();
+            for (int k = 1; k <= sheets; ++k) {
+                if (k > 1) writer.newPage();
+                form.DrawSetSheet(code, k);
+                WrittenPage page;
+                page.mark = SetPageMark(form.SheetPlaces(), TSetPage{k, false}, sheets, code,
+                                        form.SheetRect().height());
+                page.mark.version = markVersion;
+                pages.push_back(page);
+                const QRect rect = SetPageDesignRect(form.SheetRect(), markVersion);
+                const QSize printed = FitToPage(rect.size(), area);
+                painter.save();
+                painter.scale(qreal(printed.width()) / rect.width(),
+                              qreal(printed.height()) / rect.height());
+                painter.setClipRect(rect);
+                PaintSetPage(form, painter, TSetPage{k, false}, sheets, code, true, markVersion);
+                painter.restore();
+            }
+            return true;
+        },
+        QPageSize(QPageSize::A4));
+    EXPECT_TRUE(written.written()) << written.reason.toStdString();
+    if (!written.written()) return {};
+
+    for (int k = 1; k <= sheets; ++k) {
+        WrittenPage& page = pages[std::size_t(k - 1)];
+        QString failure;
+        QImage image = ReadScanPageImage(pdf, k, &failure);
+        EXPECT_FALSE(image.isNull()) << failure.toStdString();
+        if (image.isNull()) return {};
+        image = image.convertToFormat(QImage::Format_RGB32);
+        if (dpi > 0 && std::abs(image.width() * 25.4 / 297 - dpi) > 1)
+            image =
+                image.scaled(int(std::lround(297 / 25.4 * dpi)), int(std::lround(210 / 25.4 * dpi)),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        page.dpi = image.width() * 25.4 / 297;
+        const TSetPageLayout layout =
+            SetPageLayout(unit, ClassSetPagePlace(page.mark), markVersion);
+        QPainter pencil(&image);
+        pencil.setRenderHint(QPainter::Antialiasing, true);
+        pencil.setTransform(page.paperToImage());
+        for (int answer = 0; answer < kMarkProblems; ++answer) {
+            const std::vector<QRectF>& blanks = layout.answers[std::size_t(answer)].blanks;
+            for (int area = 0; area < int(blanks.size()); ++area) {
+                QRectF ink;
+                if (patterns[std::size_t(k - 1)][answer] == 'w')
+                    ink = writeAsPupil(pencil, blanks[std::size_t(area)],
+                                       textFor(unit, k, answer, area),
+                                       k * 7 + answer * 5 + area * 3 + unit);
+                page.ink[std::size_t(answer)].push_back(ink);
+            }
+        }
+        pencil.end();
+        page.image = image.convertToFormat(QImage::Format_Grayscale8);
+        const int dotsPerMetre = int(std::lround(page.dpi / 0.0254));
+        page.image.setDotsPerMeterX(dotsPerMetre);
+        page.image.setDotsPerMeterY(dotsPerMetre);
+    }
+    return pages;
 }
 
 }  // namespace class_set_scan

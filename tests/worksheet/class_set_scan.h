@@ -6,9 +6,15 @@
 // written in a handwriting face into the answers a pattern names, and saved as one PNG file a
 // page.
 
+#include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
+#include <array>
 #include <vector>
+
+#include "model/set_mark.h"
 
 namespace class_set_scan {
 
@@ -17,5 +23,32 @@ namespace class_set_scan {
 // not be made.
 QStringList writeScan(const QString& folder, const QString& code,
                       const std::vector<const char*>& patterns);
+
+// Pages written as pupils write, for tests that need to know where the writing is. A page is the
+// program's own class-set page (from a PDF, as printed) rendered as the scan reader renders a
+// scanner's PDF page (upright, grey), scaled to dpi, with digits in
+// handwriting faces (DkgHandwriting, Breip) in pencil greys: 6 to 12 mm tall, sitting on the
+// blank's line, across it or above it, filling the blank, some running 2 mm past it on the left,
+// the right and below; numbers such as 8, 12.6, 125 as the unit takes them (both parts of
+// "cm, mm").
+struct WrittenPage {
+    QImage image;    // Format_Grayscale8: the A4 paper, landscape, at dpi, its top-left at (0, 0)
+    double dpi = 0;  // pixels per inch of the image
+    TSetMark mark;   // what the page's QR code holds
+    // Per answer, per writing area: the bounding box of the ink written there, millimetres on
+    // the paper (image pixel = millimetre × dpi / 25.4); a null rect where nothing was written.
+    std::array<std::vector<QRectF>, kMarkProblems> ink;
+    // The image's pixels for the paper's millimetres.
+    QTransform paperToImage() const;
+};
+
+// The pupils' pages of a set of patterns.size() sheets in unit `unit` (a row of kUnitChoices),
+// code `code`, marks of `markVersion`: per sheet one character per answer, 'w' written (every
+// writing area of the answer), '.' left empty. Sizes, places, faces and greys vary with sheet
+// and answer, the same for the same arguments. Small pages: 150 dpi keeps a page at 1.8 MP.
+// The page's paper fills the image exactly, so paperToImage() is a plain scale.
+std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
+                                         const QString& code = QStringLiteral("7K2MQX"),
+                                         int markVersion = kSetMarkVersion, double dpi = 150);
 
 }  // namespace class_set_scan

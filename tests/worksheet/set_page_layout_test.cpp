@@ -1,14 +1,16 @@
 // The set page's layout in millimetres against the page the program draws, for every answer unit,
 // pupils' pages and keys, several problem sets: with the scan marks left off, the places the
-// marks go are white paper, and so is every writing area with its clearance but for its blank's
-// underline; with them, the squares are solid black where the layout puts them and the QR code
-// reads back as the page's mark. The layout's rulers are the sheet's rulers, and its writing
-// areas lie where the blank's own font leaves room between the unit's characters.
+// marks go are white paper, and every writing area's cut-out holds no ink but where the layout
+// says the page prints; with them, the squares are solid black where the layout puts them and the
+// QR code reads back as the page's mark. The marks keep clear of every place a pupil writes, and
+// the squares alone say which way up the page lies. The layout's rulers are the sheet's rulers,
+// and its writing areas hold the room a pupil may use around the blank.
 #include <gtest/gtest.h>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -60,11 +62,15 @@ int unitIndex(QStringView key) {
     return -1;
 }
 
-// The sheet on A4 as every set page puts it, and as a scan reader expects it.
-TSheetOnPaper a4Place() {
-    return SheetOnPage(QRect(QPoint(), kSheetDesignSize), PdfPageLayout(QPageSize(QPageSize::A4)),
-                       kPdfResolution);
+// The sheet on A4 as every set page with marks of this version puts it, and as a scan reader
+// expects it.
+TSheetOnPaper a4Place(int version = kSetMarkVersion) {
+    return SheetOnPage(SetPageDesignRect(QRect(QPoint(), kSheetDesignSize), version),
+                       PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution);
 }
+
+// How far past a blank pupils' digits run (millimetres), on every side.
+constexpr double kOverrun = 2;
 
 // The pixels of the painted page whose centres lie in rect (millimetres).
 QRect pixelsIn(const QRectF& mm) {
@@ -168,32 +174,68 @@ TEST_P(SetPageLayoutOfUnit, MarksPlacesAndWritingAreasAreWhitePaperWithoutTheMar
         for (const QRectF& square : m_layout.cornerSquares)
             EXPECT_EQ(describe(inkIn(image, around(square, square.width() / 2))), "none")
                 << "around the square at " << square.x() << ", " << square.y() << " mm";
-        if (page.key) return;  // a key prints its answers in the writing areas
+        if (page.key) return;  // a key prints in the writing areas: the test below
+    });
+}
 
+// Nothing printed in a cut-out but what the layout names, on pupils' pages and keys.
+TEST_P(SetPageLayoutOfUnit, CutOutsHoldNoPrintButWhatTheLayoutNames) {
+    forEveryPage([&](const TSetPage& page) {
+        const QImage image = paint(page, false);
+
+        // In each cut-out, ink only where the layout says the page prints; on a key, also its
+        // answers in red, in their blanks.
         for (int answer = 0; answer < kMarkProblems; ++answer) {
-            for (const QRectF& area : m_layout.answers[answer].areas) {
+            const TAnswerLayout& layout = m_layout.answers[answer];
+            for (const QRectF& area : layout.areas) {
                 SCOPED_TRACE(testing::Message() << "answer " << answer + 1 << ", area at "
                                                 << area.x() << ", " << area.y() << " mm");
-                const QRectF frame = around(area, kWritingAreaClearance);
-                const QRect pixels = pixelsIn(frame);
-                // The rows that hold ink must be the underline: inked all along, thin, in the
-                // clearance below the area.
-                std::vector<int> inkedRows;
-                for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-                    int inked = 0;
-                    for (int x = pixels.left(); x <= pixels.right(); ++x)
-                        inked += isWhite(image.pixel(x, y)) ? 0 : 1;
-                    if (inked == 0) continue;
-                    inkedRows.push_back(y);
-                    const double rowMm = (y + 0.5) / kPixelsPerMm;
-                    EXPECT_GE(inked, kUnderlineShare * pixels.width())
-                        << "ink that is no line, in the row at " << rowMm << " mm";
-                    EXPECT_GT(rowMm, area.bottom()) << "ink inside the area";
+                std::vector<QPoint> stray;
+                for (const QPoint& p : inkIn(image, around(area, kWritingAreaClearance))) {
+                    const QPointF mm = millimetresOf(p);
+                    const auto in = [&](const QRectF& r) { return r.contains(mm); };
+                    if (std::any_of(layout.printed.begin(), layout.printed.end(), in)) continue;
+                    const QColor colour = image.pixelColor(p);
+                    // (Red over the paper, antialiased at its edges; the answers' last rows of
+                    // pixels lie on the line, a pixel's height
+                    // below it: the blanks are taken with the printed rects' tolerance.)
+                    const auto inBlank = [&](const QRectF& r) {
+                        return around(r, kPrintedTolerance).contains(mm);
+                    };
+                    if (page.key && colour.red() > colour.green() &&
+                        std::any_of(layout.blanks.begin(), layout.blanks.end(), inBlank))
+                        continue;
+                    stray.push_back(p);
                 }
-                ASSERT_FALSE(inkedRows.empty()) << "no underline in the area's clearance below";
-                EXPECT_LE((inkedRows.back() - inkedRows.front() + 1) / kPixelsPerMm, kMaxUnderline);
+                EXPECT_EQ(describe(stray), "none")
+                    << "ink the layout does not name"
+                    << (stray.empty() ? ""
+                                      : ", the first of colour " +
+                                            image.pixelColor(stray.front()).name().toStdString());
             }
         }
+    });
+}
+
+// The QR code with its quiet zone and every square stay clear of every writing area grown by the
+// 2 mm pupils' digits run past it, and of every cut-out, with room to spare.
+TEST_P(SetPageLayoutOfUnit, MarksKeepClearOfEveryPlaceAPupilWrites) {
+    forEveryPage([&](const TSetPage& page) {
+        const std::optional<TQrMatrix> code = MakeQrCode(SetMarkText(markOf(page)));
+        ASSERT_TRUE(code.has_value());
+        const double module = m_layout.qrCode.width() / code->size();
+        std::vector<std::pair<std::string, QRectF>> marks = {
+            {"the QR code", around(m_layout.qrCode, kQuietModules * module)}};
+        for (const QRectF& square : m_layout.cornerSquares)
+            marks.emplace_back("a square", around(square, square.width() / 2));
+        for (int answer = 0; answer < kMarkProblems; ++answer)
+            for (const QRectF& area : m_layout.answers[answer].areas)
+                for (const auto& [name, mark] : marks) {
+                    const QRectF writing = around(area, std::max(kOverrun, kWritingAreaClearance));
+                    EXPECT_FALSE(writing.intersects(mark))
+                        << name << " at " << mark.x() << ", " << mark.y() << " mm reaches answer "
+                        << answer + 1 << "'s area at " << area.x() << ", " << area.y() << " mm";
+                }
     });
 }
 
@@ -246,12 +288,14 @@ TEST_P(SetPageLayoutOfUnit, MarksArePaintedWhereTheLayoutSaysAndTheCodeReadsAsTh
     });
 }
 
-// The writing areas follow the blank's caption as its own font sets it: each run of spaces, less
-// the clearance on either side, from the caption's baseline up; the unit's characters stand right
-// of each area.
-TEST_P(SetPageLayoutOfUnit, WritingAreasLieBetweenTheCaptionsCharactersInTheBlanksFont) {
-    const QTransform toDesign = a4Place().designToPaper().inverted();
-    const double clearance = kWritingAreaClearance / a4Place().millimetresPerPixel;
+// A version-1 page's writing areas follow the blank's caption as its own font sets it: each run of
+// spaces, less the clearance on either side, from the caption's baseline up; the unit's
+// characters stand right of each area.
+TEST_P(SetPageLayoutOfUnit, Version1WritingAreasLieBetweenTheCaptionsCharactersInTheBlanksFont) {
+    const TSheetOnPaper place = a4Place(1);
+    const TSetPageLayout layout = SetPageLayout(m_unit, place, 1);
+    const QTransform toDesign = place.designToPaper().inverted();
+    const double clearance = kWritingAreaClearance / place.millimetresPerPixel;
     const QStringView caption = kUnitChoices[m_unit].answerBlank;
     const auto runs = AnswerBlankRuns(caption);
     ASSERT_FALSE(runs.empty());
@@ -262,7 +306,7 @@ TEST_P(SetPageLayoutOfUnit, WritingAreasLieBetweenTheCaptionsCharactersInTheBlan
         ASSERT_EQ(label->Caption(), caption.toString());
         EXPECT_EQ(QPoint(label->Left(), label->Top()), kBlankDesignTopLeft[answer]);
         const QFontMetricsF metrics(label->Font());
-        const std::vector<QRectF>& areas = m_layout.answers[answer].areas;
+        const std::vector<QRectF>& areas = layout.answers[answer].areas;
         ASSERT_EQ(areas.size(), runs.size());
         for (std::size_t i = 0; i < runs.size(); ++i) {
             const QRectF area = toDesign.mapRect(areas[i]);
@@ -277,6 +321,68 @@ TEST_P(SetPageLayoutOfUnit, WritingAreasLieBetweenTheCaptionsCharactersInTheBlan
             EXPECT_NEAR(area.bottom(), label->Top() + metrics.ascent(), 0.5) << "run " << i;
             EXPECT_NEAR(area.height(), kWritingAreaDesignHeight, 1e-9);
         }
+    }
+}
+
+// A writing area holds the room a pupil may use: its blank (the caption's gap, as the blank's own
+// font sets it) and the 2 mm digits run past it left, right and below; above the line, room for
+// digits 12 mm tall that sit 2 mm below it. The cut-outs of one answer's two areas overlap only
+// over the unit word between them.
+TEST_P(SetPageLayoutOfUnit, WritingAreasHoldTheBlankAndWhatRunsPastIt) {
+    const QTransform toPaper = a4Place().designToPaper();
+    const QStringView caption = kUnitChoices[m_unit].answerBlank;
+    const auto runs = AnswerBlankRuns(caption);
+    const auto labels = m_form.AnswerLabels();
+    for (int answer = 0; answer < kMarkProblems; ++answer) {
+        SCOPED_TRACE(testing::Message() << "answer " << answer + 1);
+        const TSheetLabel* label = labels[answer];
+        const QFontMetricsF metrics(label->Font());
+        const double line = label->Top() + metrics.ascent();
+        const TAnswerLayout& layout = m_layout.answers[answer];
+        ASSERT_EQ(layout.areas.size(), runs.size());
+        ASSERT_EQ(layout.blanks.size(), runs.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const double left =
+                label->Left() + metrics.horizontalAdvance(caption.left(runs[i].first).toString());
+            const double right =
+                label->Left() + metrics.horizontalAdvance(caption.left(runs[i].second).toString());
+            const QRectF blank = toPaper.mapRect(QRectF(QPointF(left, line), QPointF(right, line)));
+            const QRectF& area = layout.areas[i];
+            EXPECT_NEAR(layout.blanks[i].left(), blank.left(), 0.05);
+            EXPECT_NEAR(layout.blanks[i].right(), blank.right(), 0.05);
+            EXPECT_NEAR(layout.blanks[i].bottom(), blank.bottom(), 0.15);
+            EXPECT_LE(area.left() - 1e-9, blank.left() - kOverrun);
+            EXPECT_GE(area.right() + 1e-9, blank.right() + kOverrun);
+            EXPECT_GE(area.bottom(), blank.bottom() + kOverrun);
+            EXPECT_LE(area.top(), blank.bottom() - 12 - kOverrun);
+        }
+        if (runs.size() == 2) {
+            const QRectF both = around(layout.areas[0], kWritingAreaClearance) &
+                                around(layout.areas[1], kWritingAreaClearance);
+            const QRectF word = layout.blanks[1].left() > layout.blanks[0].right()
+                                    ? QRectF(QPointF(layout.blanks[0].right(), both.top()),
+                                             QPointF(layout.blanks[1].left(), both.bottom()))
+                                    : QRectF();
+            EXPECT_GE(both.left(), word.left());
+            EXPECT_LE(both.right(), word.right());
+        }
+    }
+}
+
+// The squares alone say which way up a page lies: the quadrilateral of their centres (top-left,
+// top-right, bottom-right, bottom-left) has sides that no half or quarter turn maps onto
+// themselves.
+TEST_P(SetPageLayoutOfUnit, SquaresAloneTellWhichWayUp) {
+    ASSERT_EQ(m_layout.cornerSquares.size(), 4u);
+    const QRectF* s = m_layout.cornerSquares.data();
+    const QPointF corners[] = {s[0].center(), s[1].center(), s[3].center(), s[2].center()};
+    double sides[4];
+    for (int i = 0; i < 4; ++i) sides[i] = QLineF(corners[i], corners[(i + 1) % 4]).length();
+    for (int turn = 1; turn < 4; ++turn) {
+        double largest = 0;
+        for (int i = 0; i < 4; ++i)
+            largest = std::max(largest, std::abs(sides[i] - sides[(i + turn) % 4]));
+        EXPECT_GT(largest, 10.0) << "a turn by " << turn * 90 << "° looks the same (mm)";
     }
 }
 
@@ -334,9 +440,30 @@ TEST(SetPageLayout, FromTheMarkIsWhereTheWriterFitsTheSheet) {
         const std::optional<TSetPageLayout> reader = ClassSetPageLayout(*read);
         ASSERT_TRUE(reader.has_value());
         const TSetPageLayout writer = SetPageLayout(
-            mark.unit, SheetOnPage(sheet, PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution));
+            mark.unit, SheetOnPage(SetPageDesignRect(sheet),
+                                   PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution));
         EXPECT_EQ(reader->qrCode, writer.qrCode);
         EXPECT_EQ(reader->cornerSquares, writer.cornerSquares);
         EXPECT_EQ(reader->answers[5].areas, writer.answers[5].areas);
     }
+}
+
+// A page printed with version-1 marks is read in the layout it was printed with: the marks in
+// the sheet, the sheet fitted alone.
+TEST(SetPageLayout, OfAVersion1MarkIsTheOldPages) {
+    TFormOxtavel form;
+    const QRect sheet = form.SheetRect();
+    TSetMark mark = SetPageMark(form.SheetPlaces(), TSetPage{1, false}, 30,
+                                QStringLiteral("7K2MQX"), sheet.height());
+    mark.version = 1;
+    const std::optional<TSetPageLayout> reader = ClassSetPageLayout(mark);
+    ASSERT_TRUE(reader.has_value());
+    const TSheetOnPaper place =
+        SheetOnPage(sheet, PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution);
+    EXPECT_EQ(reader->qrCode, place.designToPaper().mapRect(QRectF(960, 144, 56, 56)));
+    const TSetPageLayout writer = SetPageLayout(mark.unit, place, 1);
+    EXPECT_EQ(reader->cornerSquares, writer.cornerSquares);
+    EXPECT_EQ(reader->answers[2].areas, writer.answers[2].areas);
+    mark.version = 2;
+    EXPECT_NE(ClassSetPageLayout(mark)->qrCode, reader->qrCode);
 }

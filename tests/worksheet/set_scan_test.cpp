@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -40,8 +41,6 @@ constexpr int kSheetsA = 3;
 constexpr int kPencil = 70;
 // A cut-out's pixel is ink when darker than this grey level: halfway from the pencil to paper.
 constexpr int kInkLevel = (255 + kPencil) / 2;
-// A row of a cut-out is the blank's underline when more than this share of it is ink.
-constexpr double kLineRowShare = 0.5;
 // How near the digits' ink in a cut-out comes to where they were written (millimetres).
 constexpr double kInkTolerance = 0.5;
 
@@ -74,8 +73,9 @@ PrintedSet printSet(TFormOxtavel& form, const QString& pdf, const QString& code,
     PrintedSet set;
     set.pdf = pdf;
     set.unit = unit;
-    set.place =
-        SheetOnPage(form.SheetRect(), PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution);
+    // Pages with marks fit the sheet and the marks' column beside it.
+    set.place = SheetOnPage(scanMarks ? SetPageDesignRect(form.SheetRect()) : form.SheetRect(),
+                            PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution);
     set.sheetHeight = form.SheetRect().height();
     for (const TSetPage& page : SetPageOrder(sheets, answers)) {
         form.DrawSetSheet(code, page.sheet);
@@ -90,7 +90,7 @@ PrintedSet printSet(TFormOxtavel& form, const QString& pdf, const QString& code,
 // the test checks by reading the scans with it.
 QTransform readingToPrinted(const PrintedSet& set) {
     const TSheetOnPaper reading =
-        SheetOnPage(QRect(0, 0, kSheetDesignSize.width(), set.sheetHeight),
+        SheetOnPage(SetPageDesignRect(QRect(0, 0, kSheetDesignSize.width(), set.sheetHeight)),
                     PdfPageLayout(QPageSize(QPageSize::A4)), kPdfResolution);
     return reading.designToPaper().inverted() * set.place.designToPaper();
 }
@@ -166,33 +166,23 @@ QString writtenIn(const StackPage& page, int answer, int area) {
     return QString::fromLatin1(kDigits[(answer + area) % kMarkProblems]);
 }
 
-// The rows of a cut-out that are a line along its border, not writing.
-std::vector<bool> lineRows(const QImage& cut) {
-    std::vector<bool> rows(std::size_t(cut.height()), false);
-    for (int y = 0; y < cut.height(); ++y) {
-        const uchar* line = cut.constScanLine(y);
-        int ink = 0;
-        for (int x = 0; x < cut.width(); ++x) ink += line[x] < kInkLevel ? 1 : 0;
-        rows[std::size_t(y)] = ink > kLineRowShare * cut.width();
-    }
-    // Their antialiased edges belong to them too.
-    std::vector<bool> widened = rows;
-    for (int y = 0; y < cut.height(); ++y)
-        if (rows[std::size_t(y)])
-            for (const int n : {y - 1, y + 1})
-                if (n >= 0 && n < cut.height()) widened[std::size_t(n)] = true;
-    return widened;
-}
-
-// The ink of a cut-out beside its border lines, in its pixels, or none.
-std::optional<QRect> inkBox(const QImage& cut) {
-    const std::vector<bool> lines = lineRows(cut);
+// The ink of a cut-out of area (millimetres) outside the rects where the page prints
+// (TAnswerLayout::printed, millimetres), in the cut-out's pixels, or none.
+std::optional<QRect> inkBox(const QImage& cut, const QRectF& area,
+                            const std::vector<QRectF>& printed) {
+    const QPointF corner = area.topLeft() - QPointF(kWritingAreaClearance, kWritingAreaClearance);
     QRect box;
     for (int y = 0; y < cut.height(); ++y) {
-        if (lines[std::size_t(y)]) continue;
         const uchar* line = cut.constScanLine(y);
-        for (int x = 0; x < cut.width(); ++x)
-            if (line[x] < kInkLevel) box |= QRect(x, y, 1, 1);
+        for (int x = 0; x < cut.width(); ++x) {
+            if (line[x] >= kInkLevel) continue;
+            const QRectF pixel(corner + QPointF(x, y) * kCutOutPixel,
+                               QSizeF(kCutOutPixel, kCutOutPixel));
+            if (std::any_of(printed.begin(), printed.end(),
+                            [&](const QRectF& r) { return r.intersects(pixel); }))
+                continue;
+            box |= QRect(x, y, 1, 1);
+        }
     }
     if (box.isNull()) return std::nullopt;
     return box;
@@ -330,7 +320,8 @@ protected:
                 }
                 const QString text = writtenIn(expected, answer, area);
                 EXPECT_EQ(cut.inked, !text.isEmpty());
-                const std::optional<QRect> box = inkBox(cut.image);
+                const std::optional<QRect> box =
+                    inkBox(cut.image, areas[area], layout.answers[answer].printed);
                 // No ruler or caption ink: a speck of the copier's noise (a pixel or two) is none.
                 if (text.isEmpty()) {
                     EXPECT_FALSE(box.has_value() && box->width() * box->height() > kSpeckPixels)
