@@ -210,7 +210,7 @@ TPageImage readImagePage(QImageReader& reader, const TSource& source, int index,
         reader.setScaledSize(reading != size ? reading : QSize());
         if (use == TPageUse::Reading) {
             reader.setAutoTransform(false);
-            result.image = reader.read().convertToFormat(QImage::Format_Grayscale8);
+            result.image = GreyImage(reader.read());
             result.image = upright(std::move(result.image), reader.transformation());
         } else {
             reader.setAutoTransform(true);
@@ -316,7 +316,7 @@ QImage readPageAgain(const QString& file, int pageInFile, TPageUse use, QString*
     } else if (source.kind == TSourceKind::Pdf) {
         const std::unique_ptr<TPdfDocument> document = loadPdf(file, page.failure);
         if (document) page = renderPdfPage(document.get(), file, pageInFile - 1);
-        if (use == TPageUse::Reading) page.image.convertTo(QImage::Format_Grayscale8);
+        if (use == TPageUse::Reading) page.image = GreyImage(page.image);
     } else {
         QImageReader reader(file);
         prepareReader(reader);

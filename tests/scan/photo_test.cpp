@@ -137,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Orientations, ExifOrientationTable,
                                          ExifRow{"TurnedAnticlockwise", 8}),
                          rowName<ExifRow>);
 
-// The grey page the scan reads is the colour page turned by Qt's reader, made grey: every one of
-// the eight orientations, on a stored image whose quadrants differ and whose sides differ
-// (20 × 12 pixels), so that a turn the wrong way, a mirror missed or width and height swapped
-// shows.
+// The grey page the scan reads is the colour page turned by Qt's reader, made grey (GreyImage):
+// every one of the eight orientations, on a stored image whose quadrants differ and whose sides
+// differ (20 × 12 pixels), so that a turn the wrong way, a mirror missed or width and height
+// swapped shows.
 class GreyOrientationTable : public testing::TestWithParam<int> {};
 
 TEST_P(GreyOrientationTable, IsTheColourPageTurnedTheSameWay) {
@@ -168,13 +168,50 @@ TEST_P(GreyOrientationTable, IsTheColourPageTurnedTheSameWay) {
     ASSERT_FALSE(colour.isNull());
     EXPECT_EQ(colour.size(), GetParam() >= 5 ? QSize(12, 20) : QSize(20, 12));
     EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
-    EXPECT_EQ(grey, colour.convertToFormat(QImage::Format_Grayscale8));
+    EXPECT_EQ(grey, GreyImage(colour));
 }
 
 INSTANTIATE_TEST_SUITE_P(ExifOrientations, GreyOrientationTable, testing::Range(1, 9),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Orientation" + std::to_string(info.param);
                          });
+
+// A scan's grey is the luma of its colour in every format a reader gives, a neutral grey keeping
+// its level: one pixel of each colour, as RGB32, as 24-bit RGB, premultiplied with full alpha and
+// as a palette image.
+struct GreyRow {
+    std::string name;
+    QRgb colour;
+    int grey;
+};
+
+class GreyImageTable : public testing::TestWithParam<GreyRow> {};
+
+TEST_P(GreyImageTable, IsTheLumaInEveryFormat) {
+    QImage rgb(1, 1, QImage::Format_RGB32);
+    rgb.setPixel(0, 0, GetParam().colour);
+    QImage palette(1, 1, QImage::Format_Indexed8);
+    palette.setColorTable({GetParam().colour});
+    palette.setPixel(0, 0, 0);
+    for (const QImage& image :
+         {rgb, rgb.convertToFormat(QImage::Format_RGB888),
+          rgb.convertToFormat(QImage::Format_ARGB32_Premultiplied), palette}) {
+        SCOPED_TRACE(testing::Message() << "format " << int(image.format()));
+        const QImage grey = GreyImage(image);
+        ASSERT_EQ(grey.format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(int(grey.constScanLine(0)[0]), GetParam().grey);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, GreyImageTable,
+                         testing::Values(GreyRow{"White", qRgb(255, 255, 255), 255},
+                                         GreyRow{"Black", qRgb(0, 0, 0), 0},
+                                         GreyRow{"PencilGrey", qRgb(140, 140, 140), 140},
+                                         GreyRow{"PaperInWarmLight", qRgb(246, 221, 177), 224},
+                                         GreyRow{"Red", qRgb(255, 0, 0), 77},
+                                         GreyRow{"Green", qRgb(0, 255, 0), 149},
+                                         GreyRow{"Blue", qRgb(0, 0, 255), 29}),
+                         rowName<GreyRow>);
 
 // Images are read within kMaxPageSide, larger ones reduced by eighths to no less than
 // kReducedPageSide, both sides rounded down so that a JPEG's decoder scales by exactly M/8.
