@@ -301,7 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
         PhotoRow{"UpsideDownOnTheDeskTurnedBackByExif", u"none", "w..w.w",
                  camera({2000, 1500}, 0.7, {0, 0.02}, 178, 0.06, false, 0.35, true, 8)},
         PhotoRow{"TwelveMegapixelsUpsideDownExif", u"cm-mm", "w.ww.w",
-                 camera({4000, 3000}, 0.78, {0.03, 0}, 1.5, 0.08, false, 0.45, true, 3)}),
+                 camera({4000, 3000}, 0.78, {0.03, 0}, 1.5, 0.08, false, 0.45, true, 3)},
+        // Read at a half, the page 60 % of the frame's width with its far edge 10 % shorter:
+        // 3.6 pixels per millimetre there, QR modules of under 3 pixels.
+        PhotoRow{"TwelveMegapixelsThePageSmallInTheFrame", u"cm-mm", "ww.w.w",
+                 camera({4000, 3000}, 0.6, {-0.05, 0.04}, -2.5, 0.10, false, 0.4, true, 6)}),
     rowName<PhotoRow>);
 
 // ---------------------------------------------------------------------------------------------
