@@ -24,7 +24,7 @@ inline constexpr double kPdfRenderDpi = 200;
 // about 18 dpi). A4 at 300 dpi (3508) is read as scanned.
 inline constexpr int kMaxPageSide = 3600;
 // A larger image is reduced by eighths, as a JPEG decodes fastest (libjpeg scales by M/8 while
-// decoding, and a half takes about a third of the full decode's time), to the least that keeps
+// decoding, far cheaper than decoding it whole and scaling after), to the least that keeps
 // this on its longer side (pixels). A 12-megapixel photo (4000 × 3000) is read at a half: the
 // page, some 70 % of the frame's width, has about 5 pixels per millimetre, a QR module of 0.8 mm
 // 3.8 pixels (ZXing needs about 3) and a pencil stroke 2 to 3, enough to judge ink in a cut-out
@@ -63,11 +63,11 @@ std::vector<TScanSet> ScanSets(const TScanResult& result);
 QSize ImageReadingSize(const QSize& stored);
 
 // One page of a scan file read again as ReadScan read it (pageInFile 1, 2, …; a PDF's page
-// rendered at kPdfRenderDpi, an image turned upright by its EXIF orientation, either within
-// kMaxPageSide), the image TScanPage::paperToImage refers to, for drawing it or registering it
-// once more; a null image when it cannot be had, with the reason in Japanese in *failure (when
+// rendered at kPdfRenderDpi within kMaxPageSide, an image turned upright by its EXIF orientation
+// at ImageReadingSize), the image TScanPage::paperToImage refers to, for drawing it or registering
+// it once more; a null image when it cannot be had, with the reason in Japanese in *failure (when
 // given).
 QImage ReadScanPageImage(const QString& file, int pageInFile, QString* failure = nullptr);
-// The same page as ReadScan reads it, in grey (Format_Grayscale8): of the same size and turn, the
-// colour image's grey pixel for pixel, decoded and turned for a quarter of the bytes.
+// The same page as ReadScan reads it, in grey: GreyImage of ReadScanPageImage's, pixel for pixel,
+// decoded and turned for a quarter of the bytes.
 QImage ReadScanPageGrey(const QString& file, int pageInFile, QString* failure = nullptr);
