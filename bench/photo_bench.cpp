@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "photo_pages.h"
 #include "scan/scan_reader.h"
@@ -85,11 +86,46 @@ void BM_Read30TwelveMegapixelPhotos(benchmark::State& state) {
         }
     }
 }
+// CPU time of the whole process: Qt converts and scales large images on threads of its own.
 BENCHMARK(BM_Read30TwelveMegapixelPhotos)
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
+
+// Where a photo's time goes: its decoding (reduced, grey and upright, as the scan reads it), and
+// the reading of the decoded page (the QR code, the registration, the cut-outs).
+void BM_DecodeOnePhoto(benchmark::State& state) {
+    const Files& made = files();
+    int k = 0;
+    for (auto _ : state) {
+        const QImage grey = ReadScanPageGrey(made.photos[k++ % kPhotos], 1);
+        benchmark::DoNotOptimize(grey.constBits());
+    }
+}
+BENCHMARK(BM_DecodeOnePhoto)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kPhotos);
+
+void BM_ReadOneDecodedPhoto(benchmark::State& state) {
+    const Files& made = files();
+    std::vector<QImage> pages;
+    for (const QString& photo : made.photos) pages.push_back(ReadScanPageGrey(photo, 1));
+    int k = 0;
+    for (auto _ : state) {
+        const TScanPage page = ReadScanPage(pages[std::size_t(k++ % kPhotos)], layoutFor);
+        if (page.kind != TScanPageKind::Pupil) {
+            state.SkipWithError("a photo was not read as a pupil's page");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ReadOneDecodedPhoto)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kPhotos);
 
 // This process's peak resident set (kilobytes), VmHWM (see scan_bench.cpp for why not ru_maxrss).
 long ownPeakKb() {

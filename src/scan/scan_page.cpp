@@ -77,7 +77,7 @@ TScanPage unreadable(QStringView reason) {
 // pixels were multiplied by.
 QImage greyOf(const QImage& image, double& scale) {
     scale = 1;
-    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    QImage grey = GreyImage(image);
     const int side = std::max(grey.width(), grey.height());
     if (side > kMaxScanSide) {
         scale = double(kMaxScanSide) / side;
@@ -289,6 +289,24 @@ TScanPage registeredPage(TScanPageKind kind, const TSetMark& mark, const QImage&
 }
 
 }  // namespace
+
+QImage GreyImage(const QImage& image) {
+    if (image.isNull() || image.format() == QImage::Format_Grayscale8) return image;
+    const QImage colour =
+        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+            ? image
+            : image.convertToFormat(QImage::Format_RGB32);
+    QImage grey(colour.size(), QImage::Format_Grayscale8);
+    if (grey.isNull()) return grey;
+    for (int y = 0; y < colour.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        std::uint8_t* out = grey.scanLine(y);
+        for (int x = 0; x < colour.width(); ++x)
+            out[x] = std::uint8_t(
+                (77 * qRed(in[x]) + 150 * qGreen(in[x]) + 29 * qBlue(in[x]) + 128) >> 8);
+    }
+    return grey;
+}
 
 TScanPage ReadScanPage(const QImage& image, const TLayoutProvider& layoutFor) {
     double scale = 1;

@@ -47,6 +47,12 @@ struct TScanPage {
 // program has no layout for it.
 using TLayoutProvider = std::function<std::optional<TSetPageLayout>(const TSetMark&)>;
 
+// A scan in grey (Format_Grayscale8): a grey image as it is, any other as the luma of its colour,
+// (77 r + 150 g + 29 b) / 256 rounded, so that a neutral grey keeps its level. Qt's own conversion
+// takes the luminance in linear light, pixel by pixel through tables, several times slower on a
+// page of millions of pixels.
+QImage GreyImage(const QImage& image);
+
 // Reads one scanned page in any of four orientations, turned a few degrees, at any resolution
 // from about 150 dpi: finds its QR code, registers the page by the code and the corner squares,
 // and cuts out the writing areas.

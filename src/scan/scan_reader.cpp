@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -176,7 +177,23 @@ TPageImage renderPdfPage(const TPdfDocument* document, const QString& path, int 
     return result;
 }
 
-TPageImage readImagePage(QImageReader& reader, const TSource& source, int index) {
+// An image turned upright as its stored orientation says (Qt's own reader does this when asked to
+// transform; done here on the grey image, a quarter of the bytes of the colour one).
+QImage upright(QImage image, QImageIOHandler::Transformations turn) {
+    if (turn == QImageIOHandler::TransformationNone) return image;
+    if (turn == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = image.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                           turn.testFlag(QImageIOHandler::TransformationFlip));
+    if (turn.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// What a page's image is wanted for: reading, which needs only grey, or showing it as scanned.
+enum class TPageUse { Reading, Showing };
+
+TPageImage readImagePage(QImageReader& reader, const TSource& source, int index, TPageUse use) {
     TPageImage result;
     // Qt's TIFF reader moves on to another page only when told which: jumpToNextImage after a
     // read stays on the first.
@@ -189,15 +206,16 @@ TPageImage readImagePage(QImageReader& reader, const TSource& source, int index)
                                                                  QString::number(size.height()));
             return result;
         }
-        const int longer = std::max(size.width(), size.height());
-        if (size.isValid() && longer > kMaxPageSide) {
-            const double scale = double(kMaxPageSide) / longer;
-            reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
-                                       std::max(1, int(std::lround(size.height() * scale)))));
+        const QSize reading = size.isValid() ? ImageReadingSize(size) : QSize();
+        reader.setScaledSize(reading != size ? reading : QSize());
+        if (use == TPageUse::Reading) {
+            reader.setAutoTransform(false);
+            result.image = GreyImage(reader.read());
+            result.image = upright(std::move(result.image), reader.transformation());
         } else {
-            reader.setScaledSize(QSize());
+            reader.setAutoTransform(true);
+            result.image = reader.read();
         }
-        result.image = reader.read();
     }
     if (result.image.isNull())
         result.failure = kPageNotReadReason.toString().arg(
@@ -260,7 +278,7 @@ TScanResult ReadScan(const QStringList& files, const TLayoutProvider& layoutFor,
         for (int i = 0; i < source.pages && !result.cancelled; ++i) {
             const TPageImage image = source.kind == TSourceKind::Pdf
                                          ? renderPdfPage(document.get(), source.path, i)
-                                         : readImagePage(*reader, source, i);
+                                         : readImagePage(*reader, source, i, TPageUse::Reading);
             add(pageOf(image, layoutFor), source.path, i + 1);
         }
         if (result.cancelled) break;
@@ -268,7 +286,26 @@ TScanResult ReadScan(const QStringList& files, const TLayoutProvider& layoutFor,
     return result;
 }
 
-QImage ReadScanPageImage(const QString& file, int pageInFile, QString* failure) {
+QSize ImageReadingSize(const QSize& stored) {
+    const int longer = std::max(stored.width(), stored.height());
+    if (longer <= kMaxPageSide) return stored;
+    // Rounded down, so that Qt's JPEG reader asks libjpeg for exactly M/8 (it takes the least
+    // ratio of stored to wanted and rounds 8 over it up).
+    for (int eighths = 1; eighths <= 8; ++eighths) {
+        const qint64 reduced = qint64(longer) * eighths / 8;
+        if (reduced < kReducedPageSide) continue;
+        if (reduced > kMaxPageSide) break;
+        return QSize(std::max(1, int(qint64(stored.width()) * eighths / 8)),
+                     std::max(1, int(qint64(stored.height()) * eighths / 8)));
+    }
+    const double scale = double(kMaxPageSide) / longer;
+    return QSize(std::max(1, int(std::lround(stored.width() * scale))),
+                 std::max(1, int(std::lround(stored.height() * scale))));
+}
+
+namespace {
+
+QImage readPageAgain(const QString& file, int pageInFile, TPageUse use, QString* failure) {
     const TSource source = openSource(file);
     TPageImage page;
     if (!source.failure.isEmpty()) {
@@ -279,13 +316,24 @@ QImage ReadScanPageImage(const QString& file, int pageInFile, QString* failure) 
     } else if (source.kind == TSourceKind::Pdf) {
         const std::unique_ptr<TPdfDocument> document = loadPdf(file, page.failure);
         if (document) page = renderPdfPage(document.get(), file, pageInFile - 1);
+        if (use == TPageUse::Reading) page.image = GreyImage(page.image);
     } else {
         QImageReader reader(file);
         prepareReader(reader);
-        page = readImagePage(reader, source, pageInFile - 1);
+        page = readImagePage(reader, source, pageInFile - 1, use);
     }
     if (failure) *failure = page.failure;
     return page.failure.isEmpty() ? page.image : QImage();
+}
+
+}  // namespace
+
+QImage ReadScanPageImage(const QString& file, int pageInFile, QString* failure) {
+    return readPageAgain(file, pageInFile, TPageUse::Showing, failure);
+}
+
+QImage ReadScanPageGrey(const QString& file, int pageInFile, QString* failure) {
+    return readPageAgain(file, pageInFile, TPageUse::Reading, failure);
 }
 
 std::vector<TScanSet> ScanSets(const TScanResult& result) {

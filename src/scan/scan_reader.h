@@ -19,10 +19,18 @@
 inline constexpr double kPdfRenderDpi = 200;
 
 // No page is read larger than this on its longer side (pixels): a larger image is reduced as it
-// is decoded, and a PDF page whose declared size would exceed it at kPdfRenderDpi is rendered at
-// the resolution that keeps it within (a page declared 5 m wide at about 18 dpi). A4 at 300 dpi
-// and a 12-megapixel photo of a page keep 8 or more pixels per millimetre.
+// is decoded (ImageReadingSize), and a PDF page whose declared size would exceed it at
+// kPdfRenderDpi is rendered at the resolution that keeps it within (a page declared 5 m wide at
+// about 18 dpi). A4 at 300 dpi (3508) is read as scanned.
 inline constexpr int kMaxPageSide = 3600;
+// A larger image is reduced by eighths, as a JPEG decodes fastest (libjpeg scales by M/8 while
+// decoding, far cheaper than decoding it whole and scaling after), to the least that keeps
+// this on its longer side (pixels). A 12-megapixel photo (4000 × 3000) is read at a half: the
+// page, some 70 % of the frame's width, has about 5 pixels per millimetre, a QR module of 0.8 mm
+// 3.8 pixels (ZXing needs about 3) and a pencil stroke 2 to 3, enough to judge ink in a cut-out
+// (0.1 mm per pixel, interpolated); reading takes a quarter of the pixels a 3600-pixel frame
+// would. A4 at 600 dpi (7016) is read at 3/8 (2631 pixels, 8.9 per millimetre).
+inline constexpr int kReducedPageSide = 2000;
 // Image files of more pixels than this are refused rather than decoded (A4 at 600 dpi has 35
 // million, a 50-megapixel photo 50 million); Qt's own limit is raised to what it takes.
 inline constexpr qint64 kMaxImagePixels = 60'000'000;
@@ -48,9 +56,18 @@ struct TScanSet {
 };
 std::vector<TScanSet> ScanSets(const TScanResult& result);
 
+// The size (pixels, in the image's stored orientation) at which an image file's page of `stored`
+// pixels is read: as stored up to kMaxPageSide on its longer side; larger, reduced to M/8 of it
+// (each side rounded down), M the least of 1 … 8 that keeps kReducedPageSide, or kMaxPageSide
+// when even 1/8 is larger.
+QSize ImageReadingSize(const QSize& stored);
+
 // One page of a scan file read again as ReadScan read it (pageInFile 1, 2, …; a PDF's page
-// rendered at kPdfRenderDpi, an image turned upright by its EXIF orientation, either within
-// kMaxPageSide), the image TScanPage::paperToImage refers to, for drawing it or registering it
-// once more; a null image when it cannot be had, with the reason in Japanese in *failure (when
+// rendered at kPdfRenderDpi within kMaxPageSide, an image turned upright by its EXIF orientation
+// at ImageReadingSize), the image TScanPage::paperToImage refers to, for drawing it or registering
+// it once more; a null image when it cannot be had, with the reason in Japanese in *failure (when
 // given).
 QImage ReadScanPageImage(const QString& file, int pageInFile, QString* failure = nullptr);
+// The same page as ReadScan reads it, in grey: GreyImage of ReadScanPageImage's, pixel for pixel,
+// decoded and turned for a quarter of the bytes.
+QImage ReadScanPageGrey(const QString& file, int pageInFile, QString* failure = nullptr);

@@ -137,6 +137,109 @@ INSTANTIATE_TEST_SUITE_P(Orientations, ExifOrientationTable,
                                          ExifRow{"TurnedAnticlockwise", 8}),
                          rowName<ExifRow>);
 
+// The grey page the scan reads is the colour page turned by Qt's reader, made grey (GreyImage):
+// every one of the eight orientations, on a stored image whose quadrants differ and whose sides
+// differ (20 × 12 pixels), so that a turn the wrong way, a mirror missed or width and height
+// swapped shows.
+class GreyOrientationTable : public testing::TestWithParam<int> {};
+
+TEST_P(GreyOrientationTable, IsTheColourPageTurnedTheSameWay) {
+    QImage stored(20, 12, QImage::Format_RGB32);
+    stored.fill(Qt::white);
+    {
+        QPainter painter(&stored);
+        painter.fillRect(QRect(0, 0, 10, 6), QColor(0, 0, 0));
+        painter.fillRect(QRect(10, 0, 10, 6), QColor(90, 90, 90));
+        painter.fillRect(QRect(0, 6, 10, 6), QColor(170, 170, 170));
+    }
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(stored.save(&buffer, "JPG", 100));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("turned.jpg"));
+    ASSERT_TRUE(writeFile(path, withExifOrientation(jpeg, GetParam())));
+
+    const QImage colour = ReadScanPageImage(path, 1);
+    const QImage grey = ReadScanPageGrey(path, 1);
+
+    ASSERT_FALSE(colour.isNull());
+    EXPECT_EQ(colour.size(), GetParam() >= 5 ? QSize(12, 20) : QSize(20, 12));
+    EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(grey, GreyImage(colour));
+}
+
+INSTANTIATE_TEST_SUITE_P(ExifOrientations, GreyOrientationTable, testing::Range(1, 9),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Orientation" + std::to_string(info.param);
+                         });
+
+// A scan's grey is the luma of its colour in every format a reader gives, a neutral grey keeping
+// its level: one pixel of each colour, as RGB32, as 24-bit RGB, premultiplied with full alpha and
+// as a palette image.
+struct GreyRow {
+    std::string name;
+    QRgb colour;
+    int grey;
+};
+
+class GreyImageTable : public testing::TestWithParam<GreyRow> {};
+
+TEST_P(GreyImageTable, IsTheLumaInEveryFormat) {
+    QImage rgb(1, 1, QImage::Format_RGB32);
+    rgb.setPixel(0, 0, GetParam().colour);
+    QImage palette(1, 1, QImage::Format_Indexed8);
+    palette.setColorTable({GetParam().colour});
+    palette.setPixel(0, 0, 0);
+    for (const QImage& image :
+         {rgb, rgb.convertToFormat(QImage::Format_RGB888),
+          rgb.convertToFormat(QImage::Format_ARGB32_Premultiplied), palette}) {
+        SCOPED_TRACE(testing::Message() << "format " << int(image.format()));
+        const QImage grey = GreyImage(image);
+        ASSERT_EQ(grey.format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(int(grey.constScanLine(0)[0]), GetParam().grey);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, GreyImageTable,
+                         testing::Values(GreyRow{"White", qRgb(255, 255, 255), 255},
+                                         GreyRow{"Black", qRgb(0, 0, 0), 0},
+                                         GreyRow{"PencilGrey", qRgb(140, 140, 140), 140},
+                                         GreyRow{"PaperInWarmLight", qRgb(246, 221, 177), 224},
+                                         GreyRow{"Red", qRgb(255, 0, 0), 77},
+                                         GreyRow{"Green", qRgb(0, 255, 0), 149},
+                                         GreyRow{"Blue", qRgb(0, 0, 255), 29}),
+                         rowName<GreyRow>);
+
+// Images are read within kMaxPageSide, larger ones reduced by eighths to no less than
+// kReducedPageSide, both sides rounded down so that a JPEG's decoder scales by exactly M/8.
+struct ReadingSizeRow {
+    std::string name;
+    QSize stored;
+    QSize read;
+};
+
+class ReadingSizeTable : public testing::TestWithParam<ReadingSizeRow> {};
+
+TEST_P(ReadingSizeTable, IsTheStoredSizeReducedByEighths) {
+    EXPECT_EQ(ImageReadingSize(GetParam().stored), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReadingSizeTable,
+    testing::Values(
+        ReadingSizeRow{"A4At300DpiAsScanned", {3508, 2480}, {3508, 2480}},
+        ReadingSizeRow{"AtTheLimitAsStored", {2700, 3600}, {2700, 3600}},
+        ReadingSizeRow{"JustOverTheLimitAtFiveEighths", {3608, 2706}, {2255, 1691}},
+        ReadingSizeRow{"TwelveMegapixelsAtAHalf", {4000, 3000}, {2000, 1500}},
+        ReadingSizeRow{"TwelveMegapixelsUprightAtAHalf", {3024, 4032}, {1512, 2016}},
+        ReadingSizeRow{"A4At600DpiAtThreeEighthsRoundedDown", {7016, 4961}, {2631, 1860}},
+        ReadingSizeRow{"FiftyMegapixelsAtAQuarter", {8660, 5773}, {2165, 1443}},
+        ReadingSizeRow{"AStripTooLongForAnEighthWithinTheLimit", {40000, 500}, {3600, 45}}),
+    rowName<ReadingSizeRow>);
+
 // ---------------------------------------------------------------------------------------------
 // Photos read from their files.
 
@@ -174,16 +277,16 @@ TEST_P(PhotoTable, IsIdentifiedRegisteredAndCutOutUpright) {
     const TScanResult result = ReadScan({path}, layoutFor);
 
     ASSERT_EQ(result.pages.size(), 1u);
-    // The photo is read upright, reduced within kMaxPageSide as it is decoded.
+    // The photo is read upright, reduced as it is decoded.
     const QSize frame = row.camera.frame;
-    const double scale =
-        std::min(1.0, double(kMaxPageSide) / std::max(frame.width(), frame.height()));
-    expectPage(result.pages[0], sheet,
-               paperToPhoto(row.camera) * QTransform::fromScale(scale, scale));
-    // And read again as the same image.
-    const QImage again = ReadScanPageImage(path, 1);
-    EXPECT_EQ(again.size(),
-              QSize(std::lround(frame.width() * scale), std::lround(frame.height() * scale)));
+    const QSize read = ImageReadingSize(frame);
+    expectPage(
+        result.pages[0], sheet,
+        paperToPhoto(row.camera) * QTransform::fromScale(double(read.width()) / frame.width(),
+                                                         double(read.height()) / frame.height()));
+    // And read again as the same image, in colour and in grey.
+    EXPECT_EQ(ReadScanPageImage(path, 1).size(), read);
+    EXPECT_EQ(ReadScanPageGrey(path, 1).size(), read);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
         PhotoRow{"UpsideDownOnTheDeskTurnedBackByExif", u"none", "w..w.w",
                  camera({2000, 1500}, 0.7, {0, 0.02}, 178, 0.06, false, 0.35, true, 8)},
         PhotoRow{"TwelveMegapixelsUpsideDownExif", u"cm-mm", "w.ww.w",
-                 camera({4000, 3000}, 0.78, {0.03, 0}, 1.5, 0.08, false, 0.45, true, 3)}),
+                 camera({4000, 3000}, 0.78, {0.03, 0}, 1.5, 0.08, false, 0.45, true, 3)},
+        // Read at a half, the page 60 % of the frame's width with its far edge 10 % shorter:
+        // 3.6 pixels per millimetre there, QR modules of under 3 pixels.
+        PhotoRow{"TwelveMegapixelsThePageSmallInTheFrame", u"cm-mm", "ww.w.w",
+                 camera({4000, 3000}, 0.6, {-0.05, 0.04}, -2.5, 0.10, false, 0.4, true, 6)}),
     rowName<PhotoRow>);
 
 // ---------------------------------------------------------------------------------------------
@@ -432,13 +539,18 @@ TEST(ImageLimits, AnA4ColourScanAt600DpiIsRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a4-600dpi.png"));
     ASSERT_TRUE(page.save(path, "PNG", 90));
+    const QSize stored = page.size();
     page = QImage();
 
     const TScanResult result = ReadScan({path}, layoutFor);
 
     ASSERT_EQ(result.pages.size(), 1u);
-    const double scale = double(kMaxPageSide) / 7016;
-    expectPage(result.pages[0], sheet, paperToScan(copier) * QTransform::fromScale(scale, scale));
+    const QSize read = ImageReadingSize(stored);
+    ASSERT_LT(read.width(), stored.width());
+    expectPage(
+        result.pages[0], sheet,
+        paperToScan(copier) * QTransform::fromScale(double(read.width()) / stored.width(),
+                                                    double(read.height()) / stored.height()));
 }
 
 TEST(PdfLimits, APageDeclaredFiveMetresWideIsRenderedWithinTheReadingsSize) {
