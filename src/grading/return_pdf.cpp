@@ -316,8 +316,13 @@ void PaintGradedMarks(QPainter& painter, const TSetPageLayout& layout, const TGr
     for (int i = 0; i < kMarkProblems; ++i) {
         // Around the blank itself, not the whole room its writing area takes in.
         const TAnswerLayout& places = layout.answers[i];
-        const QRectF areas = unionOf(places.blanks.empty() ? places.areas : places.blanks);
+        QRectF areas = unionOf(places.blanks.empty() ? places.areas : places.blanks);
         if (areas.isEmpty()) continue;
+        // A blank begins a few tenths of a millimetre right of its ruler's frame: the ○ and ×
+        // with their pen stay off the ruler.
+        const double clearOfRuler = layout.rulers[i].right() + kMarkClearance + kMarkPen;
+        if (areas.left() < clearOfRuler && areas.right() > clearOfRuler)
+            areas.setLeft(clearOfRuler);
         switch (sheet.marks[i]) {
             case TMark::Correct:
                 paintCircle(painter, areas);
@@ -341,10 +346,12 @@ void PaintGradedMarks(QPainter& painter, const TSetPageLayout& layout, const TGr
                     for (int other = 0; other < kMarkProblems; ++other) {
                         obstacles.push_back(layout.rulers[other]);
                         // As far from another blank as an answer stands from its own.
-                        if (other != i)
+                        if (other != i) {
+                            const TAnswerLayout& blank = layout.answers[other];
                             obstacles.push_back(
-                                unionOf(layout.answers[other].areas)
+                                unionOf(blank.blanks.empty() ? blank.areas : blank.blanks)
                                     .adjusted(-kAnswerGap, -kAnswerGap, kAnswerGap, kAnswerGap));
+                        }
                     }
                     // The sheet's head (title, date and name) lies above the first ruler.
                     drawnTexts.push_back(paintHint(painter, areas, drawn, right,

@@ -143,11 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         CacheDamage{"a_mark_that_is_not_a_mark",
                     [](Kept& k) {
                         QByteArray b = bytesOf(k.path);
-                        // Marks are UTF-16 in the stream: "OX1" → "OX9".
-                        const QByteArray ox(
-                            "\0O\0X\0"
-                            "1",
-                            6);
+                        // Marks are UTF-16 in the stream: "OX2" (this version's) → "OX9".
+                        QByteArray ox("\0O\0X\0", 5);
+                        ox.append(char('0' + kSetMarkVersion));
                         const qsizetype at = b.indexOf(ox);
                         ASSERT_GT(at, 0);
                         b[at + 5] = '9';
