@@ -85,6 +85,18 @@ void waitForPaint(const PaintCounter& counter, int before) {
     while (counter.paints == before) QApplication::processEvents();
 }
 
+// Shows a window just opened, waits for its grid's first paint, and closes it outside the time.
+void paintOnceAndClose(benchmark::State& state, std::unique_ptr<TGradingWindow> window) {
+    PaintCounter counter;
+    window->Grid()->installEventFilter(&counter);
+    window->show();
+    waitForPaint(counter, 0);
+    state.PauseTiming();
+    window.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+}
+
 void pressKey(QWidget* target, Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
                     key == Qt::Key_Space ? QStringLiteral(" ") : QString());
@@ -107,14 +119,7 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
             state.SkipWithError("the window did not open");
             return;
         }
-        PaintCounter counter;
-        window->Grid()->installEventFilter(&counter);
-        window->show();
-        waitForPaint(counter, 0);
-        state.PauseTiming();
-        window.reset();
-        QApplication::processEvents();
-        state.ResumeTiming();
+        paintOnceAndClose(state, std::move(window));
     }
     state.counters["sheets"] = double(s.result->pages.size());
 }
@@ -179,14 +184,7 @@ void BM_ReopenGradingFile(benchmark::State& state) {
             state.SkipWithError("the grading did not reopen");
             return;
         }
-        PaintCounter counter;
-        window->Grid()->installEventFilter(&counter);
-        window->show();
-        waitForPaint(counter, 0);
-        state.PauseTiming();
-        window.reset();
-        QApplication::processEvents();
-        state.ResumeTiming();
+        paintOnceAndClose(state, std::move(window));
     }
 }
 BENCHMARK(BM_ReopenGradingFile)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,6 +18,7 @@
 
 #include "photo_pages.h"
 #include "scan/scan_reader.h"
+#include "support/peak_memory.h"
 #include "test_sheets.h"
 
 namespace {
@@ -126,15 +127,6 @@ BENCHMARK(BM_ReadOneDecodedPhoto)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kPhotos);
-
-// This process's peak resident set (kilobytes), VmHWM (see scan_bench.cpp for why not ru_maxrss).
-long ownPeakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 void BM_PeakMemoryOfAFiveMetrePdfPage(benchmark::State& state) {
     const Files& made = files();

@@ -27,6 +27,7 @@
 #include "output/file_writer.h"
 #include "output/sheet_pages.h"
 #include "scan/scan_reader.h"
+#include "support/peak_memory.h"
 #include "test_sheets.h"
 #include "worksheet/app_setup.h"
 #include "worksheet/form_oxtavel.h"
@@ -279,17 +280,6 @@ void BM_ShareOfTheProgramsPagesReadAt150Dpi(benchmark::State& state) {
     state.counters["cut_outs_right_share"] = double(cutRight) / kRatePages;
 }
 BENCHMARK(BM_ShareOfTheProgramsPagesReadAt150Dpi)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// This process's peak resident set (kilobytes), VmHWM. Not getrusage's ru_maxrss: Linux carries
-// a spawning parent's peak over into its child's (both readings came out as the parent's
-// 75 828 kB), so the reading process reports its own.
-long ownPeakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // The peak resident set (kilobytes) of this program reading pdf in a process of its own (pages
 // of the program's own set when own), or -1.
