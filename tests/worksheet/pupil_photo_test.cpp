@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QRectF>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "class_set_scan.h"
+#include "grading/grading.h"
+#include "grading/return_pdf.h"
 #include "model/set_mark.h"
 #include "model/set_page_layout.h"
 #include "named_rows.h"
@@ -284,6 +287,83 @@ TEST(PupilClassSet, ThirtyScannedPagesOfCmAndMmAreEveryOneIdentified) {
         ASSERT_EQ(pages[std::size_t(k)].mark.sheets, sheets);
     }
     expectScannedAsWritten(pages, 150);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures to look at, written to /tmp/look/ only when run by hand
+// (--gtest_also_run_disabled_tests --gtest_filter='*Pictures*'):
+//   cut-outs.png     a cm-and-mm class written large: 6 sheets × 6 answers × 2 areas, each
+//                    cut-out framed, as the grading window shows them
+//   photo.jpg        a tablet photo as stored (EXIF-turned, keystone, desk, dim side, warm cast)
+//   photo-page.png   that photo's page read upright and rectified, as the hand-back page draws it
+//   hand-back-1.png  the hand-back page of a sheet marked まちがい例, ×, ○ and 無回答, at 100 dpi
+TEST(PupilPictures, DISABLED_WrittenToTmpLook) {
+    const QDir look(QStringLiteral("/tmp/look"));
+    ASSERT_TRUE(look.mkpath(QStringLiteral(".")));
+    const int unit = test_sheets::unitRow(u"cm-mm");
+    ASSERT_GE(unit, 0);
+
+    // The cut-outs.
+    const std::vector<const char*> patterns(6, "wwwwww");
+    const auto pages = class_set_scan::writePupilPages(unit, patterns, QStringLiteral("7K2MQX"),
+                                                       kSetMarkVersion, 150);
+    std::vector<TScanPage> read;
+    QSize cell;
+    for (const WrittenPage& written : pages) {
+        read.push_back(ReadScanPage(written.image, ClassSetPageLayout));
+        ASSERT_EQ(read.back().kind, TScanPageKind::Pupil);
+        for (const auto& answer : read.back().answers)
+            for (const TWritingCutOut& cut : answer) cell = cell.expandedTo(cut.image.size());
+    }
+    const int gap = 6;
+    QImage montage(12 * (cell.width() + gap) + gap, int(read.size()) * (cell.height() + gap) + gap,
+                   QImage::Format_RGB32);
+    montage.fill(QColor(200, 200, 200));
+    {
+        QPainter painter(&montage);
+        for (std::size_t s = 0; s < read.size(); ++s)
+            for (int answer = 0; answer < kMarkProblems; ++answer)
+                for (std::size_t area = 0; area < read[s].answers[std::size_t(answer)].size();
+                     ++area) {
+                    const TWritingCutOut& cut = read[s].answers[std::size_t(answer)][area];
+                    const QPoint at(gap + (answer * 2 + int(area)) * (cell.width() + gap),
+                                    gap + int(s) * (cell.height() + gap));
+                    painter.drawImage(at, cut.image);
+                    painter.setPen(QPen(cut.inked ? QColor(0, 90, 200) : QColor(200, 0, 0), 1));
+                    painter.drawRect(QRect(at, cut.image.size()).adjusted(-1, -1, 0, 0));
+                }
+    }
+    EXPECT_TRUE(montage.save(look.filePath(QStringLiteral("cut-outs.png"))));
+
+    // A photo and its page read upright.
+    const photo_pages::Camera c =
+        camera(kTwelveMegapixels, 0.78, {0.03, 0}, 1.5, 0.08, true, 0.45, true, 6);
+    const auto photoPages = class_set_scan::writePupilPages(
+        unit, {"w.ww.w"}, QStringLiteral("7K2MQX"), kSetMarkVersion, 200);
+    const QSizeF paperMm = QSizeF(photoPages[0].image.size()) * 25.4 / photoPages[0].dpi;
+    const QString photo = look.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(writeFile(photo, photo_pages::storedPhoto(
+                                     photo_pages::photograph(photoPages[0].image, paperMm, c), c)));
+    const TScanResult scan = ReadScan({photo}, ClassSetPageLayout);
+    ASSERT_EQ(scan.pages.size(), 1u);
+    ASSERT_EQ(scan.pages[0].kind, TScanPageKind::Pupil) << scan.pages[0].reason.toStdString();
+    EXPECT_TRUE(UprightScanPage(ReadScanPageImage(photo, 1), scan.pages[0].paperToImage, paperMm)
+                    .save(look.filePath(QStringLiteral("photo-page.png"))));
+
+    // The hand-back page of the photographed sheet: 問1 まちがい例, 問2 empty, 問3 ○, 問4 ×,
+    // 問5 empty, 問6 まちがい例.
+    TGrading grading = MakeGrading(scan, {photo});
+    ASSERT_EQ(grading.sheets.size(), 1u);
+    grading.sheets[0].marks = {TMark::EndReading, TMark::Wrong, TMark::Correct,
+                               TMark::Wrong,      TMark::Wrong, TMark::EndReading};
+    const QString pdf = look.filePath(QStringLiteral("hand-back.pdf"));
+    const TFileResult written = WriteReturnPdf(grading, pdf, ClassSetPageLayout);
+    ASSERT_TRUE(written.written()) << written.reason.toStdString();
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), pdf,
+                           look.filePath(QStringLiteral("hand-back"))}),
+        0);
 }
 
 }  // namespace
