@@ -15,9 +15,10 @@ constexpr int kWhite = 255;
 // The paper's grey level is the level this share of the cut-out is at least as light as: an
 // answer covers far less of its area than that.
 constexpr double kPaperShare = 0.75;
-// Ink is darker than this share of the paper's level: a pencil stroke scans at about 0.65 of it
-// or darker, while noise and JPEG's ringing stay above 0.85.
-constexpr double kInkShare = 0.72;
+// Ink is darker than this share of the paper's level: a light pencil (grey 159, 0.62 of white)
+// drawn thin and scanned at 150 dpi through JPEG keeps only about 0.75 of it at its strokes'
+// middle once sampled at kCutOutPixel, while noise and JPEG's ringing stay above 0.85.
+constexpr double kInkShare = 0.8;
 // A cut-out whose paper is darker than this (grey level) is taken as paper of this level.
 constexpr int kDarkestPaper = 160;
 // Blobs smaller than this are dust and noise; writing is at least kMinInk in all. Square mm.

@@ -77,8 +77,12 @@ void light(QImage& image, const Camera& camera) {
 }  // namespace
 
 QTransform paperToPhoto(const Camera& camera) {
+    return paperToPhoto(camera, kPaper);
+}
+
+QTransform paperToPhoto(const Camera& camera, QSizeF paperMm) {
     const double w = camera.frame.width() * camera.pageWidth;
-    const double h = w * kPaper.height() / kPaper.width();
+    const double h = w * paperMm.height() / paperMm.width();
     // The paper's corners as seen, before its turn: the far edge shorter about its middle.
     QPolygonF seen = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
     const double pull = camera.keystone / 2;
@@ -94,7 +98,7 @@ QTransform paperToPhoto(const Camera& camera) {
                     camera.frame.height() * (0.5 + camera.offset.y()));
     place.rotate(camera.angle);
     const QPolygonF paper = {
-        {0, 0}, {kPaper.width(), 0}, {kPaper.width(), kPaper.height()}, {0, kPaper.height()}};
+        {0, 0}, {paperMm.width(), 0}, {paperMm.width(), paperMm.height()}, {0, paperMm.height()}};
     QTransform map;
     QTransform::quadToQuad(paper, place.map(seen), map);
     return map;
@@ -109,6 +113,24 @@ QImage photograph(const test_sheets::Sheet& sheet, const Camera& camera) {
         painter.setTransform(paperToPhoto(camera));
         painter.fillRect(QRectF(QPointF(0, 0), kPaper), kPaperColour);
         test_sheets::drawSheet(painter, sheet);
+    }
+    light(image, camera);
+    return image;
+}
+
+QImage photograph(const QImage& paper, QSizeF paperMm, const Camera& camera) {
+    QImage image(camera.frame, QImage::Format_RGB32);
+    drawDesk(image, camera.seed);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setTransform(paperToPhoto(camera, paperMm));
+        const QRectF sheet(QPointF(0, 0), paperMm);
+        painter.fillRect(sheet, kPaperColour);
+        // Multiplied: white paper takes the paper's colour, ink stays as dark as it was.
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.drawImage(sheet, paper.convertToFormat(QImage::Format_RGB32));
     }
     light(image, camera);
     return image;

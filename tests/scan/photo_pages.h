@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QSize>
+#include <QSizeF>
 #include <QTransform>
 
 #include "test_sheets.h"
@@ -29,11 +30,17 @@ struct Camera {
     unsigned seed = 1;
 };
 
-// Millimetres on the paper to pixels of the upright photo: a projective map.
+// Millimetres on the paper to pixels of the upright photo: a projective map. The paper is the
+// scan tests' sheet (test_sheets::kPaper) or, given, paperMm.
 QTransform paperToPhoto(const Camera& camera);
+QTransform paperToPhoto(const Camera& camera, QSizeF paperMm);
 
 // The upright photo of the sheet (RGB).
 QImage photograph(const test_sheets::Sheet& sheet, const Camera& camera);
+// The upright photo (RGB) of any page already on paper: `paper` is the whole sheet of paperMm
+// millimetres (white paper, any format), laid on the desk in place of the test sheet, its ink
+// darkening the paper's colour as pencil and toner do.
+QImage photograph(const QImage& paper, QSizeF paperMm, const Camera& camera);
 
 // The JPEG file's bytes: the upright photo stored turned as the camera held it, with an EXIF
 // orientation that turns it back (none for orientation 1).
