@@ -157,11 +157,10 @@ QStringList wrappedWords(const QPainter& painter, QStringView text, double width
 // there, never over anything in obstacles; in bands too small even for the smallest size, drawn
 // smaller still rather than over another answer. Returns the rectangle drawn in.
 QRectF paintHint(QPainter& painter, const QRectF& areas, const QRectF& answer, double right,
-                 double headBottom, double paperHeight, const std::vector<QRectF>& obstacles) {
+                 double headBottom, double footTop, const std::vector<QRectF>& obstacles) {
     const double x0 = areas.left();
     const double width = right - x0;
-    const auto below = freeBand(x0, right, answer.bottom() + kHintGap, true,
-                                paperHeight - kPaperMargin, obstacles);
+    const auto below = freeBand(x0, right, answer.bottom() + kHintGap, true, footTop, obstacles);
     const auto above = freeBand(x0, right, areas.top() - kHintGap, false, headBottom, obstacles);
     struct Fit {
         double size = 0;
@@ -354,9 +353,13 @@ void PaintGradedMarks(QPainter& painter, const TSetPageLayout& layout, const TGr
                         }
                     }
                     // The sheet's head (title, date and name) lies above the first ruler.
+                    // Nor goes below the sheet's foot, where the settings line stands.
+                    const double bottom =
+                        layout.footTop > 0
+                            ? std::min(layout.footTop, layout.paper.height() - kPaperMargin)
+                            : layout.paper.height() - kPaperMargin;
                     drawnTexts.push_back(paintHint(painter, areas, drawn, right,
-                                                   layout.rulers[0].top(), layout.paper.height(),
-                                                   obstacles));
+                                                   layout.rulers[0].top(), bottom, obstacles));
                     painter.setFont(face(kAnswerTextSize));
                 }
                 break;

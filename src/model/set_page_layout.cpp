@@ -95,6 +95,7 @@ TSetPageLayout SetPageLayout(int unit, const TSheetOnPaper& place, int version) 
     layout.title = toPaper.mapRect(
         QRectF(QPointF(kTitleDesignTopLeft),
                QPointF(kTitleDesignTopLeft.x() + kTitleDesignWidth, kRulerDesignTopLeft[0].y())));
+    layout.footTop = toPaper.map(QPointF(0, kFootDesignTop)).y();
     for (std::size_t i = 0; i < layout.rulers.size(); ++i)
         layout.rulers[i] =
             toPaper.mapRect(QRectF(QPointF(kRulerDesignTopLeft[i]), QSizeF(kRulerDesignSize)));

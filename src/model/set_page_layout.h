@@ -63,6 +63,10 @@ struct TSetPageLayout {
     // The six rulers, top down, as drawn (board and scale).
     std::array<QRectF, kMarkProblems> rulers;
 
+    // Where the sheet's foot (the project's name and the settings line) begins, millimetres
+    // from the paper's top: a mark written back on a graded page stays above it.
+    double footTop = 0;
+
     // The writing areas of the six answers, around the blanks' lines.
     std::array<TAnswerLayout, kMarkProblems> answers;
 };

@@ -34,3 +34,7 @@ inline constexpr int kTitlePixels = 29;
 // edge.
 inline constexpr int kTitleDesignWidth = 313;
 inline constexpr int kDateLineLeft = 456;
+
+// The sheet's foot begins here: the project's name and the settings line (with a set page's
+// footer), across the sheet's whole width.
+inline constexpr int kFootDesignTop = 720;

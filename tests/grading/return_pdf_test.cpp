@@ -306,6 +306,11 @@ TEST_P(MarksOnTheProgramsPage, KeepOffTheMarksAndHintUnderAnEndReading) {
     EXPECT_EQ(text.count(QStringLiteral("はじまりからかぞえよう。")), 3) << text.toStdString();
     for (int q = 0; q < kMarkProblems; ++q)
         EXPECT_EQ(redPixels(image, pixels(plain.rulers[q])), 0) << "ruler " << q + 1;
+    // Nor over the settings line at the sheet's foot, under the last answer's まちがい例.
+    ASSERT_GT(plain.footTop, plain.rulers.back().bottom());
+    EXPECT_EQ(redPixels(image, pixels(QRectF(QPointF(0, plain.footTop + 0.5),
+                                             QPointF(plain.paper.width(), plain.paper.height())))),
+              0);
 
     // The code and a square where the first answer's marks would go, wherever the layout puts
     // them: clear of red all the same (checked a few tenths of a millimetre inside, where a
