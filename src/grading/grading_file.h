@@ -19,7 +19,8 @@
 //       "sheets": [
 //           {
 //               "code": "7K2MQX", "sheet": 1, "sheets": 30, "unit": "cm", "sheetHeight": 744,
-//               "file": "scan.pdf", "pageInFile": 1, "scanIndex": 0, "byHand": true,
+//               "markVersion": 2, "file": "scan.pdf", "pageInFile": 1, "scanIndex": 0,
+//               "byHand": true,
 //               "answers": [
 //                   { "start": 20, "length": 35, "empty": false, "mark": "correct" },
 //                   … six answers, top down …
@@ -39,15 +40,17 @@
 //   set code in capitals, "sheet" its number k of "sheets" (1–100), "unit" the answer unit as a
 //   settings file names it (centimetre, cm, cm-mm, none), "sheetHeight" the printed sheet's
 //   height in designed pixels as its mark gives it (732–2000; more than 732 where the settings
-//   line wrapped, and the sheet was printed smaller); "file" is one of "scanFiles", with the
-//   page's number in it (1, 2, …) and its index among all the scan's pages. "byHand" is there,
+//   line wrapped, and the sheet was printed smaller); "markVersion" the version of the page's
+//   mark, which says where its marks and writing areas lie (1 when missing: files written before
+//   it was kept); "file" is one of "scanFiles", with the page's number in it (1, 2, …) and its
+//   index among all the scan's pages. "byHand" is there,
 //   true, only for a page the teacher placed because its code could not be read: its bars are
 //   not known and are written as 0+0.
 // - "answers": the six bars as printed, start and length in whole millimetres (0–1000); "empty"
 //   when the pupil wrote nothing there (無回答); "mark" one of "unmarked", "correct", "wrong",
 //   "end-reading" (まちがい例: the reading at the bar's end).
-// Every field but "byHand" must be there, with its type; no other field may be; a sheet appears
-// once. The sheets of a set need not all be there: those missing are 未提出.
+// Every field but "byHand" and "markVersion" must be there, with its type; no other field may be; a
+// sheet appears once. The sheets of a set need not all be there: those missing are 未提出.
 
 // The grading file of a scan: beside the first scan file, named after it ("scan.pdf" →
 // "scan.pdf.grading.json"); empty for no files.

@@ -69,6 +69,98 @@ TEST(GradingFile, ReadsBackExactlyWhatWasWrittenInReadableJson) {
     EXPECT_GT(text.count(u'\n'), 50);
 }
 
+// A grading file as this version writes it, kept with the tests: every later version reads it
+// with the marks it names, and writes the same grading back byte for byte. Words that store a
+// mark changed in the writer and the reader alike pass a round trip, and fail here.
+TEST(GradingFile, AFileKeptFromThisVersionReadsWithTheMarksItNames) {
+    const QString path = QStringLiteral(OXTAVEL_GRADING_DATA "/marks-2026-12.grading.json");
+    const TGradingRead read = ReadGradingFile(path);
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    const TGrading& grading = *read.grading;
+    const QDir folder = QFileInfo(path).absoluteDir();
+
+    ASSERT_EQ(grading.scanFiles.size(), 2u);
+    EXPECT_EQ(grading.scanFiles[0].path, folder.filePath(QStringLiteral("scan.pdf")));
+    EXPECT_EQ(grading.scanFiles[0].size, 2483114);
+    EXPECT_EQ(grading.scanFiles[0].sha256,
+              QByteArray("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"));
+    EXPECT_EQ(grading.scanFiles[1].path, folder.filePath(QStringLiteral("late/scan2.png")));
+    EXPECT_EQ(grading.scanFiles[1].size, -1);
+    EXPECT_EQ(grading.scanFiles[1].sha256, QByteArray());
+
+    using enum TMark;
+    struct Sheet {
+        const char* code;
+        int sheet, sheets, unit, height, version;
+        bool byHand;
+        int page, index;
+        std::array<TMarkProblem, kMarkProblems> problems;
+        std::array<bool, kMarkProblems> empty;
+        std::array<TMark, kMarkProblems> marks;
+    };
+    const int cmMm = test_sheets::unitRow(u"cm-mm");
+    const int centimetre = test_sheets::unitRow(u"centimetre");
+    const std::vector<Sheet> expected = {
+        {"7K2MQX",
+         1,
+         30,
+         cmMm,
+         732,
+         2,
+         false,
+         1,
+         0,
+         {{{20, 35}, {0, 120}, {5, 60}, {10, 45}, {0, 100}, {30, 25}}},
+         {false, false, false, false, true, true},
+         {Correct, Wrong, EndReading, Unmarked, Wrong, Correct}},
+        {"7K2MQX",
+         2,
+         30,
+         cmMm,
+         732,
+         2,
+         true,
+         3,
+         2,
+         {},
+         {false, false, false, true, false, false},
+         {Wrong, Correct, Unmarked, Wrong, EndReading, Correct}},
+        {"4HJKMN",
+         25,
+         25,
+         centimetre,
+         760,
+         1,
+         false,
+         2,
+         1,
+         {{{1000, 0}, {12, 188}, {0, 1000}, {3, 97}, {0, 5}, {40, 40}}},
+         {false, false, false, false, true, false},
+         {EndReading, Unmarked, Correct, Wrong, Unmarked, Correct}},
+    };
+    ASSERT_EQ(grading.sheets.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TGradedSheet& got = grading.sheets[i];
+        const Sheet& want = expected[i];
+        EXPECT_EQ(got.mark.code, QString::fromLatin1(want.code));
+        EXPECT_EQ(got.mark.sheet, want.sheet);
+        EXPECT_EQ(got.mark.sheets, want.sheets);
+        EXPECT_FALSE(got.mark.key);
+        EXPECT_EQ(got.mark.unit, want.unit);
+        EXPECT_EQ(got.mark.sheetHeight, want.height);
+        EXPECT_EQ(got.mark.version, want.version);
+        EXPECT_EQ(got.mark.problems, want.problems);
+        EXPECT_EQ(got.byHand, want.byHand);
+        EXPECT_EQ(got.file, folder.filePath(QStringLiteral("scan.pdf")));
+        EXPECT_EQ(got.pageInFile, want.page);
+        EXPECT_EQ(got.scanIndex, want.index);
+        EXPECT_EQ(got.empty, want.empty);
+        EXPECT_EQ(got.marks, want.marks);
+    }
+    EXPECT_EQ(QString::fromUtf8(GradingJson(grading, path)), QString::fromUtf8(bytesOf(path)));
+}
+
 TEST(GradingFile, MovesWithItsScan) {
     QTemporaryDir dir;
     const QString first = dir.filePath(QStringLiteral("first"));
