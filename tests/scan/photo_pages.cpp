@@ -164,4 +164,20 @@ QByteArray storedPhoto(const QImage& upright, const Camera& camera) {
     return camera.exifOrientation == 1 ? bytes : withExifOrientation(bytes, camera.exifOrientation);
 }
 
+Camera camera(QSize frame, double pageWidth, QPointF offset, double angle, double keystone,
+              bool sideways, double falloff, bool cast, int orientation, unsigned seed) {
+    Camera c;
+    c.frame = frame;
+    c.pageWidth = pageWidth;
+    c.offset = offset;
+    c.angle = angle;
+    c.keystone = keystone;
+    c.keystoneSideways = sideways;
+    c.lightFalloff = falloff;
+    c.colourCast = cast;
+    c.exifOrientation = orientation;
+    c.seed = seed;
+    return c;
+}
+
 }  // namespace photo_pages

@@ -30,6 +30,10 @@ struct Camera {
     unsigned seed = 1;
 };
 
+// A camera from its settings in the order the tests' tables give them; the rest as Camera has it.
+Camera camera(QSize frame, double pageWidth, QPointF offset, double angle, double keystone,
+              bool sideways, double falloff, bool cast, int orientation, unsigned seed = 1);
+
 // Millimetres on the paper to pixels of the upright photo: a projective map. The paper is the
 // scan tests' sheet (test_sheets::kPaper) or, given, paperMm.
 QTransform paperToPhoto(const Camera& camera);

@@ -250,21 +250,6 @@ struct PhotoRow {
     Camera camera;
 };
 
-Camera camera(QSize frame, double width, QPointF offset, double angle, double keystone,
-              bool sideways, double falloff, bool cast, int orientation) {
-    Camera c;
-    c.frame = frame;
-    c.pageWidth = width;
-    c.offset = offset;
-    c.angle = angle;
-    c.keystone = keystone;
-    c.keystoneSideways = sideways;
-    c.lightFalloff = falloff;
-    c.colourCast = cast;
-    c.exifOrientation = orientation;
-    return c;
-}
-
 class PhotoTable : public testing::TestWithParam<PhotoRow> {};
 
 TEST_P(PhotoTable, IsIdentifiedRegisteredAndCutOutUpright) {

@@ -164,21 +164,12 @@ void expectScannedAsWritten(const std::vector<WrittenPage>& pages, double dpi) {
 // ---------------------------------------------------------------------------------------------
 // Every unit, as scans and as photos.
 
+// Each camera's own noise, from its turn in the hand and its keystone.
 photo_pages::Camera camera(QSize frame, double pageWidth, QPointF offset, double angle,
                            double keystone, bool sideways, double falloff, bool cast,
                            int orientation) {
-    photo_pages::Camera c;
-    c.frame = frame;
-    c.pageWidth = pageWidth;
-    c.offset = offset;
-    c.angle = angle;
-    c.keystone = keystone;
-    c.keystoneSideways = sideways;
-    c.lightFalloff = falloff;
-    c.colourCast = cast;
-    c.exifOrientation = orientation;
-    c.seed = unsigned(orientation * 7 + int(keystone * 100));
-    return c;
+    return photo_pages::camera(frame, pageWidth, offset, angle, keystone, sideways, falloff, cast,
+                               orientation, unsigned(orientation * 7 + int(keystone * 100)));
 }
 
 struct UnitRow {
