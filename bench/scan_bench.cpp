@@ -271,7 +271,7 @@ void BM_ShareOfTheProgramsPagesReadAt150Dpi(benchmark::State& state) {
             bool right = true;
             for (int answer = 0; answer < kMarkProblems; ++answer)
                 for (const TWritingCutOut& cut : page.answers[answer])
-                    right = right && cut.inked == (copy.pattern[answer] == 'w');
+                    right = right && (cut.ink == TInk::Written) == (copy.pattern[answer] == 'w');
             cutRight += right ? 1 : 0;
         }
     }

@@ -327,10 +327,16 @@ private:
 
     void paintUnmarked(double left, double y, double width) {
         if (m_figures.unmarked == 0) return;
-        text(QRectF(left, y, width, 2 * kLineStep),
-             QStringLiteral("まだ丸付けしていない答えが %1 個あります。丸付けを終えてから、"
+        const QString unsure =
+            m_figures.unsure > 0
+                ? QStringLiteral("（うち要確認 %1 個: 書いてあるかどうか、見て決めてください）")
+                      .arg(m_figures.unsure)
+                : QString();
+        text(QRectF(left, y, width, 3 * kLineStep),
+             QStringLiteral("まだ丸付けしていない答えが %1 個あります%2。丸付けを終えてから、"
                             "もう一度書き出してください。")
-                 .arg(m_figures.unmarked),
+                 .arg(m_figures.unmarked)
+                 .arg(unsure),
              face(kTextSize, true), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, kRed);
     }
 
@@ -360,6 +366,7 @@ TClassFigures ClassFigures(const TGrading& grading) {
                     break;
                 case TMark::Unmarked:
                     ++figures.unmarked;
+                    if (sheet.unsure[q]) ++figures.unsure;
                     break;
                 case TMark::Wrong:
                     break;

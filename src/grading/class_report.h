@@ -24,7 +24,8 @@ struct TClassFigures {
     int endReadings = 0;                               // answers marked まちがい例
     std::vector<TEndReadingSheet> endReadingSheets;    // in the grading's order
     int unmarked = 0;                                  // answers not yet marked
-    std::vector<TMissingSheet> missing;                // 未提出, as MissingSheets gives them
+    int unsure = 0;  // of those, the answers the reader could not tell written from empty (要確認)
+    std::vector<TMissingSheet> missing;  // 未提出, as MissingSheets gives them
 };
 
 TClassFigures ClassFigures(const TGrading& grading);

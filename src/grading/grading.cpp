@@ -33,10 +33,19 @@ QString shownFile(const QString& path) {
     return ShownText(path, 4096);
 }
 
-// Whether every writing area of the answer is free of ink: no area, no writing found either.
+// Whether every writing area of the answer is surely free of ink: no area, no writing found
+// either.
 bool noInk(const std::vector<TWritingCutOut>& areas) {
+    return std::all_of(areas.begin(), areas.end(),
+                       [](const TWritingCutOut& a) { return a.ink == TInk::Empty; });
+}
+
+// Whether nothing in the answer is surely written, yet some area may be: the teacher decides.
+bool unsureInk(const std::vector<TWritingCutOut>& areas) {
     return std::none_of(areas.begin(), areas.end(),
-                        [](const TWritingCutOut& a) { return a.inked; });
+                        [](const TWritingCutOut& a) { return a.ink == TInk::Written; }) &&
+           std::any_of(areas.begin(), areas.end(),
+                       [](const TWritingCutOut& a) { return a.ink == TInk::Unsure; });
 }
 
 TGradedSheet gradedSheet(const TScanPage& page, int index) {
@@ -47,6 +56,7 @@ TGradedSheet gradedSheet(const TScanPage& page, int index) {
     sheet.scanIndex = index;
     for (int i = 0; i < kMarkProblems; ++i) {
         sheet.empty[i] = noInk(page.answers[i]);
+        sheet.unsure[i] = unsureInk(page.answers[i]);
         sheet.marks[i] = sheet.empty[i] ? TMark::Wrong : TMark::Unmarked;
     }
     return sheet;
@@ -275,7 +285,15 @@ int UnmarkedCount(const TGrading& grading) {
     return count;
 }
 
-QString MarkText(TMark mark, bool empty) {
+int UnsureCount(const TGrading& grading) {
+    int count = 0;
+    for (const TGradedSheet& sheet : grading.sheets)
+        for (int i = 0; i < kMarkProblems; ++i)
+            if (sheet.unsure[i] && sheet.marks[i] == TMark::Unmarked) ++count;
+    return count;
+}
+
+QString MarkText(TMark mark, bool empty, bool unsure) {
     switch (mark) {
         case TMark::Correct:
             return QStringLiteral("○");
@@ -284,7 +302,7 @@ QString MarkText(TMark mark, bool empty) {
         case TMark::EndReading:
             return QStringLiteral("まちがい例");
         case TMark::Unmarked:
-            break;
+            return unsure ? QStringLiteral("要確認") : QString();
     }
     return {};
 }

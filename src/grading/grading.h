@@ -31,9 +31,12 @@ struct TGradedSheet {
     QString file;        // the scan file holding the page, absolute path
     int pageInFile = 1;  // 1, 2, …
     int scanIndex = 0;   // the page's index among the scan's pages (TScanResult::pages)
-    // The answers whose writing areas hold no ink (無回答). They start as Wrong; the teacher may
-    // change that, as with any other answer.
+    // The answers whose writing areas surely hold no ink (無回答). They start as Wrong; the
+    // teacher may change that, as with any other answer.
     std::array<bool, kMarkProblems> empty{};
+    // The answers the reader could not tell written from empty (要確認): faint or tiny marks and
+    // nothing surely written. They start unmarked, and the teacher looks at them first.
+    std::array<bool, kMarkProblems> unsure{};
     std::array<TMark, kMarkProblems> marks{};
     // Placed by the teacher: the page's code could not be read, so its bars are not known (all
     // 0 in mark) and no correct answer is shown; the teacher marks from the writing alone.
@@ -56,8 +59,9 @@ struct TGrading {
 };
 
 // A new grading of scan, read from files: every pupil's page once (keys, blank and unreadable
-// pages and a sheet's second reading are left out), answers without ink marked Wrong and the
-// others Unmarked, and each file's fingerprint taken now, once per file however often named.
+// pages and a sheet's second reading are left out), answers surely without ink marked Wrong and
+// the others Unmarked (those the reader was unsure of flagged), and each file's fingerprint taken
+// now, once per file however often named.
 TGrading MakeGrading(const TScanResult& scan, const QStringList& files);
 
 // The path a scan file is known by: the file's canonical path (links and "..", "." resolved)
@@ -131,9 +135,12 @@ int EndReadingCount(const TGradedSheet& sheet);
 // The answers not yet marked, in the whole grading.
 int UnmarkedCount(const TGrading& grading);
 
-// How a mark reads in a table: ○, ×, まちがい例, 無回答 (an empty answer marked Wrong), or an
-// empty text for an answer not yet marked.
-QString MarkText(TMark mark, bool empty);
+// How a mark reads in a table: ○, ×, まちがい例, 無回答 (an empty answer marked Wrong), 要確認
+// (an answer the reader was unsure of, not yet marked), or an empty text for an answer not yet
+// marked.
+QString MarkText(TMark mark, bool empty, bool unsure = false);
+// The answers the reader was unsure of and the teacher has not marked yet, in the whole grading.
+int UnsureCount(const TGrading& grading);
 
 // The correct answer as a pupil writes it in the unit (row of kUnitChoices), the unit included:
 // センチメートル "12.4センチメートル", cm "12.4cm", cm, mm "12cm4mm", なし "12cm4mm" (as the key

@@ -27,7 +27,8 @@ QStringList header() {
 
 QStringList sheetFields(const TGradedSheet& sheet) {
     QStringList fields{QString::number(sheet.mark.sheet)};
-    for (int i = 0; i < kMarkProblems; ++i) fields << MarkText(sheet.marks[i], sheet.empty[i]);
+    for (int i = 0; i < kMarkProblems; ++i)
+        fields << MarkText(sheet.marks[i], sheet.empty[i], sheet.unsure[i]);
     fields << QString::number(Score(sheet)) << QString::number(EndReadingCount(sheet))
            << sheet.mark.code
            << (sheet.byHand ? QStringLiteral("手で割り当て（正答の表示なし）") : QString());

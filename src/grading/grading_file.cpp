@@ -63,6 +63,7 @@ constexpr QLatin1StringView answers("answers");
 constexpr QLatin1StringView start("start");
 constexpr QLatin1StringView length("length");
 constexpr QLatin1StringView empty("empty");
+constexpr QLatin1StringView unsure("unsure");
 constexpr QLatin1StringView mark("mark");
 constexpr QLatin1StringView byHand("byHand");
 }  // namespace key
@@ -290,13 +291,17 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
     if (!r.ok()) return s;
     for (int i = 0; i < kMarkProblems; ++i) {
         const QString at = item(answersPlace, i);
-        const QJsonObject a =
-            r.object(answers[i], at, {key::start, key::length, key::empty, key::mark});
+        const QJsonObject a = r.object(
+            answers[i], at, {key::start, key::length, key::empty, key::mark}, {key::unsure});
         s.mark.problems[i].start =
             int(r.integer(a[key::start], field(at, key::start), 0, kScaleMaxLimits.max));
         s.mark.problems[i].length =
             int(r.integer(a[key::length], field(at, key::length), 0, kScaleMaxLimits.max));
         s.empty[i] = r.boolean(a[key::empty], field(at, key::empty));
+        if (a.contains(key::unsure))
+            s.unsure[i] = r.boolean(a[key::unsure], field(at, key::unsure));
+        if (r.ok() && s.empty[i] && s.unsure[i])
+            r.refuse(at, u"無回答と要確認の両方になっています");
         s.marks[i] = readMark(r, a[key::mark], field(at, key::mark));
     }
     // Every field is in range by now; the mark's own rules have the last word.
@@ -359,11 +364,15 @@ QByteArray GradingJson(const TGrading& grading, const QString& gradingFilePath) 
     QJsonArray sheets;
     for (const TGradedSheet& s : grading.sheets) {
         QJsonArray answers;
-        for (int i = 0; i < kMarkProblems; ++i)
-            answers.append(QJsonObject{{key::start, s.mark.problems[i].start},
-                                       {key::length, s.mark.problems[i].length},
-                                       {key::empty, s.empty[i]},
-                                       {key::mark, markWord(s.marks[i])}});
+        for (int i = 0; i < kMarkProblems; ++i) {
+            QJsonObject answer{{key::start, s.mark.problems[i].start},
+                               {key::length, s.mark.problems[i].length},
+                               {key::empty, s.empty[i]},
+                               {key::mark, markWord(s.marks[i])}};
+            // Only where true, so that a grading without such answers reads as before.
+            if (s.unsure[i]) answer.insert(key::unsure, true);
+            answers.append(answer);
+        }
         QJsonObject sheet{{key::code, s.mark.code},
                           {key::sheet, s.mark.sheet},
                           {key::sheets, s.mark.sheets},

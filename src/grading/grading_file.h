@@ -48,9 +48,11 @@
 //   not known and are written as 0+0.
 // - "answers": the six bars as printed, start and length in whole millimetres (0–1000); "empty"
 //   when the pupil wrote nothing there (無回答); "mark" one of "unmarked", "correct", "wrong",
-//   "end-reading" (まちがい例: the reading at the bar's end).
-// Every field but "byHand" and "markVersion" must be there, with its type; no other field may be; a
-// sheet appears once. The sheets of a set need not all be there: those missing are 未提出.
+//   "end-reading" (まちがい例: the reading at the bar's end); "unsure" is there, true, only for an
+//   answer the reader could not tell written from empty (要確認; never with "empty").
+// Every field but "byHand", "markVersion" and "unsure" must be there, with its type; no other field
+// may be; a sheet appears once. The sheets of a set need not all be there: those missing are
+// 未提出.
 
 // The grading file of a scan: beside the first scan file, named after it ("scan.pdf" →
 // "scan.pdf.grading.json"); empty for no files.

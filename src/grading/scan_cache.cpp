@@ -11,7 +11,8 @@
 namespace {
 
 constexpr char kMagic[] = "oxtavel-scan-cache";
-constexpr qint32 kVersion = 1;
+// 2: an answer's ink is written, empty or unsure (it was a yes or no).
+constexpr qint32 kVersion = 2;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
 constexpr QStringView kSuffix = u".json";
 constexpr QStringView kCacheSuffix = u".cache";
@@ -60,14 +61,14 @@ std::optional<TScanPage> readPage(QDataStream& in, int index,
             return std::nullopt;
         for (quint32 i = 0; i < count; ++i) {
             QByteArray png;
-            bool inked = false;
-            in >> png >> inked;
-            if (in.status() != QDataStream::Ok) return std::nullopt;
+            quint8 ink = 0;
+            in >> png >> ink;
+            if (in.status() != QDataStream::Ok || ink > quint8(TInk::Unsure)) return std::nullopt;
             QImage image;
             if (!image.loadFromData(png, "PNG") || image.format() != QImage::Format_Grayscale8 ||
                 image.width() > kMaxCutOutSide || image.height() > kMaxCutOutSide)
                 return std::nullopt;
-            areas.push_back({image, inked});
+            areas.push_back({image, TInk(ink)});
         }
     }
     in >> page.file >> pageInFile >> duplicateOf;
@@ -103,7 +104,7 @@ TFileResult WriteScanCache(const QString& path, const TScanResult& scan,
             << page.paperToImage;
         for (const std::vector<TWritingCutOut>& areas : page.answers) {
             out << quint32(areas.size());
-            for (const TWritingCutOut& area : areas) out << pngOf(area.image) << area.inked;
+            for (const TWritingCutOut& area : areas) out << pngOf(area.image) << quint8(area.ink);
         }
         out << ScanFileIdentity(page.file) << qint32(page.pageInFile) << qint32(page.duplicateOf);
     }

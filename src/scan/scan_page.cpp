@@ -281,7 +281,7 @@ TScanPage registeredPage(TScanPageKind kind, const TSetMark& mark, const QImage&
         for (const QRectF& area : layout.answers[std::size_t(i)].areas) {
             TWritingCutOut cut;
             cut.image = CutOutArea(grey, paperToGrey, area);
-            cut.inked = HoldsInk(cut.image, area, layout.answers[std::size_t(i)].printed);
+            cut.ink = JudgeInk(cut.image, area, layout.answers[std::size_t(i)].printed);
             page.answers[std::size_t(i)].push_back(std::move(cut));
         }
     }

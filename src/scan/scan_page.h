@@ -10,6 +10,7 @@
 
 #include "model/set_mark.h"
 #include "model/set_page_layout.h"
+#include "scan/cut_out.h"
 
 // One scanned page read: which page of which set it is, where the paper lies in the scan, and
 // the pupil's writing cut out of it.
@@ -24,7 +25,7 @@ enum class TScanPageKind {
 // One writing area of an answer, cut out upright (scan/cut_out.h).
 struct TWritingCutOut {
     QImage image;  // Format_Grayscale8, kCutOutPixel mm per pixel, with the area's clearance
-    bool inked = false;
+    TInk ink = TInk::Empty;
 };
 
 struct TScanPage {

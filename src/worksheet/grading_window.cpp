@@ -353,17 +353,24 @@ private:
                          Qt::AlignLeft | Qt::AlignVCenter, shown.label);
 
         // The pupil's writing, whole; where the reader found no ink it says 無回答 beside the
-        // label, and the cut-out stays in view for the teacher to check.
+        // label, where it could not tell 要確認 (until marked), and the cut-out stays in view
+        // for the teacher to check.
         const std::vector<QPixmap>& pixmaps = m_window.pixmapsOf(m_window.m_question)[entry];
-        if (shown.empty) {
-            painter.setFont(font());
-            painter.setPen(kEndReadingGrey);
+        const bool unsure = shown.unsure && shown.mark == TMark::Unmarked;
+        if (shown.empty || unsure) {
+            QFont note = font();
+            note.setBold(unsure);
+            painter.setFont(note);
+            painter.setPen(unsure ? kEndReadingOrange : kEndReadingGrey);
             painter.drawText(QRect(inner.left(), inner.top(), inner.width(), line),
-                             Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("無回答"));
+                             Qt::AlignRight | Qt::AlignVCenter,
+                             unsure ? QStringLiteral("要確認") : QStringLiteral("無回答"));
         }
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(shown.empty ? kEndReadingGrey : kCellBorder, 1,
-                            shown.empty ? Qt::DashLine : Qt::SolidLine));
+        const QColor frame = unsure        ? kEndReadingOrange
+                             : shown.empty ? kEndReadingGrey
+                                           : kCellBorder;
+        painter.setPen(QPen(frame, 1, shown.empty || unsure ? Qt::DashLine : Qt::SolidLine));
         if (pixmaps.empty()) {
             const QRect writing(inner.left(), inner.top() + line + kLineGap, inner.width(),
                                 inner.height() - 2 * line - 2 * kLineGap);
@@ -590,6 +597,7 @@ TGradingCell TGradingWindow::Cell(int entry) const {
                                : AnswerWithUnit(problem.length, sheet.mark.unit);
     cell.endReading = sheet.byHand ? QString() : endReadingWithUnit(problem, sheet.mark.unit);
     cell.empty = sheet.empty[std::size_t(m_question)];
+    cell.unsure = sheet.unsure[std::size_t(m_question)];
     cell.mark = sheet.marks[std::size_t(m_question)];
     return cell;
 }
@@ -689,18 +697,49 @@ QRect TGradingWindow::WritingRect(int entry, int area) const {
     return QRect(QPoint(x, top), shownSize(pixmaps[std::size_t(area)]));
 }
 
+int TGradingWindow::PositionOf(int entry) const {
+    return entry >= 0 && entry < int(m_positionOf.size()) ? m_positionOf[std::size_t(entry)]
+                                                          : entry;
+}
+
+int TGradingWindow::EntryAt(int position) const {
+    return position >= 0 && position < int(m_order.size()) ? m_order[std::size_t(position)]
+                                                           : position;
+}
+
+void TGradingWindow::orderCells() {
+    const int count = int(m_grading.sheets.size());
+    const auto looksFirst = [this](int entry) {
+        const TGradedSheet& sheet = m_grading.sheets[std::size_t(entry)];
+        return sheet.unsure[std::size_t(m_question)] &&
+               sheet.marks[std::size_t(m_question)] == TMark::Unmarked;
+    };
+    m_order.clear();
+    for (int entry = 0; entry < count; ++entry)
+        if (looksFirst(entry)) m_order.push_back(entry);
+    for (int entry = 0; entry < count; ++entry)
+        if (!looksFirst(entry)) m_order.push_back(entry);
+    m_positionOf.assign(std::size_t(count), 0);
+    for (int position = 0; position < count; ++position)
+        m_positionOf[std::size_t(m_order[std::size_t(position)])] = position;
+}
+
 QRect TGradingWindow::CellRect(int entry) const {
-    const int column = entry % m_columns;
-    const int row = entry / m_columns;
+    const int position = PositionOf(entry);
+    const int column = position % m_columns;
+    const int row = position / m_columns;
     return QRect(kGap + column * (m_cellSize.width() + kGap),
                  kGap + row * (m_cellSize.height() + kGap), m_cellSize.width(),
                  m_cellSize.height());
 }
 
 int TGradingWindow::firstUnmarked(int question) const {
-    for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry)
+    // In the grid's order when the question is the one shown.
+    for (int position = 0; position < int(m_grading.sheets.size()); ++position) {
+        const int entry = question == m_question ? EntryAt(position) : position;
         if (m_grading.sheets[std::size_t(entry)].marks[std::size_t(question)] == TMark::Unmarked)
             return entry;
+    }
     return -1;
 }
 
@@ -715,6 +754,8 @@ void TGradingWindow::updateCounter() {
     QString text = QStringLiteral("この問題の残り %1 問　／　全部で残り %2 問")
                        .arg(RemainingInQuestion())
                        .arg(RemainingInAll());
+    if (const int unsure = UnsureCount(m_grading); unsure > 0)
+        text += QStringLiteral("（うち要確認 %1 問）").arg(unsure);
     if (const int missing = MissingCount(); missing > 0)
         text += QStringLiteral("　／　未提出 %1 枚").arg(missing);
     LabelCounter->setText(text);
@@ -841,6 +882,7 @@ void TGradingWindow::SetCurrentQuestion(int question) {
     question = std::clamp(question, 0, kMarkProblems - 1);
     const bool changed = question != m_question || m_cellSize.isEmpty();
     m_question = question;
+    if (changed) orderCells();
     if (TabQuestions->currentIndex() != question) {
         const QSignalBlocker block(TabQuestions);
         TabQuestions->setCurrentIndex(question);
@@ -857,6 +899,12 @@ void TGradingWindow::SetCurrentQuestion(int question) {
 
 void TGradingWindow::SetCurrentEntry(int entry) {
     moveTo(entry);
+}
+
+void TGradingWindow::moveToPosition(int position) {
+    const int count = int(m_grading.sheets.size());
+    if (count == 0) return;
+    moveTo(EntryAt(std::clamp(position, 0, count - 1)));
 }
 
 void TGradingWindow::moveTo(int entry) {
@@ -964,7 +1012,7 @@ void TGradingWindow::MarkCurrent(TMark mark) {
     setMark(m_entry, mark);
     SaveGrading();
     updateCounter();
-    moveTo(m_entry + 1);
+    moveToPosition(PositionOf(m_entry) + 1);
 }
 
 void TGradingWindow::UnmarkCurrent() {
@@ -974,15 +1022,36 @@ void TGradingWindow::UnmarkCurrent() {
 }
 
 void TGradingWindow::MarkRestCorrect() {
-    const int rest = RemainingInQuestion();
-    if (rest == 0) return;
-    if (!confirm(QStringLiteral("問%1 のまだ印のない %2 問を、すべて○にします。よろしいですか。")
+    // Answers the reader could not tell written from empty are the teacher's to look at: never
+    // ○ unseen.
+    const auto unsure = [this](int entry) {
+        return m_grading.sheets[std::size_t(entry)].unsure[std::size_t(m_question)];
+    };
+    int rest = 0;
+    int kept = 0;
+    for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry)
+        if (m_grading.sheets[std::size_t(entry)].marks[std::size_t(m_question)] == TMark::Unmarked)
+            ++(unsure(entry) ? kept : rest);
+    if (rest == 0) {
+        if (kept > 0)
+            reportNotice(QStringLiteral("問%1 の残りは要確認の %2 問です。一つずつ見て印を付けて"
+                                        "ください。")
+                             .arg(m_question + 1)
+                             .arg(kept));
+        return;
+    }
+    const QString keptText =
+        kept > 0 ? QStringLiteral("（要確認の %1 問はそのまま残します）").arg(kept) : QString();
+    if (!confirm(QStringLiteral("問%1 のまだ印のない %2 問を、すべて○にします%3。よろしいですか。")
                      .arg(m_question + 1)
-                     .arg(rest),
+                     .arg(rest)
+                     .arg(keptText),
                  QStringLiteral("○にする")))
         return;
     for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry)
-        if (m_grading.sheets[std::size_t(entry)].marks[std::size_t(m_question)] == TMark::Unmarked)
+        if (m_grading.sheets[std::size_t(entry)].marks[std::size_t(m_question)] ==
+                TMark::Unmarked &&
+            !unsure(entry))
             setMark(entry, TMark::Correct);
     SaveGrading();
     updateCounter();
@@ -1030,22 +1099,24 @@ bool TGradingWindow::HandleKey(const QKeyEvent& key) {
             UnmarkCurrent();
             return true;
         case Qt::Key_Left:
-            moveTo(m_entry - 1);
+            moveToPosition(PositionOf(m_entry) - 1);
             return true;
         case Qt::Key_Right:
-            moveTo(m_entry + 1);
+            moveToPosition(PositionOf(m_entry) + 1);
             return true;
         case Qt::Key_Up:
-            if (m_entry - m_columns >= 0) moveTo(m_entry - m_columns);
+            if (PositionOf(m_entry) - m_columns >= 0)
+                moveToPosition(PositionOf(m_entry) - m_columns);
             return true;
         case Qt::Key_Down:
-            if (m_entry + m_columns < int(m_grading.sheets.size())) moveTo(m_entry + m_columns);
+            if (PositionOf(m_entry) + m_columns < int(m_grading.sheets.size()))
+                moveToPosition(PositionOf(m_entry) + m_columns);
             return true;
         case Qt::Key_Home:
-            moveTo(0);
+            moveToPosition(0);
             return true;
         case Qt::Key_End:
-            moveTo(int(m_grading.sheets.size()) - 1);
+            moveToPosition(int(m_grading.sheets.size()) - 1);
             return true;
         case Qt::Key_Tab:
             SetCurrentQuestion(shift ? (m_question + kMarkProblems - 1) % kMarkProblems

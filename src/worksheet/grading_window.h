@@ -51,7 +51,8 @@ struct TGradingCell {
     QString label;                 // "No. 3", or "7K2MQX-3" when two sets are graded together
     QString answer;                // the correct answer with its unit, in red
     QString endReading;            // the reading at the bar's end, in grey; empty for none
-    bool empty = false;            // no ink: 無回答
+    bool empty = false;            // surely no ink: 無回答
+    bool unsure = false;           // written or empty, the reader could not tell: 要確認
     TMark mark = TMark::Unmarked;  // shown as a big ○, × or まちがい例
 };
 
@@ -104,8 +105,13 @@ public:
     void WriteReturnPdfClick();
     void WriteClassReportClick();
 
-    // The grid: what a cell shows, where it lies in the grid widget, and how many columns.
+    // The grid: what a cell shows, where it lies in the grid widget, and how many columns. The
+    // cells of a question stand in sheet order, but those the reader was unsure of and the
+    // teacher had not marked when the question was shown come first; PositionOf and EntryAt
+    // translate between an entry and its place in the grid (0, 1, … left to right, top down).
     TGradingCell Cell(int entry) const;
+    int PositionOf(int entry) const;
+    int EntryAt(int position) const;
     QRect CellRect(int entry) const;
     int Columns() const { return m_columns; }
     // Where a cell draws the cut-out of writing area `area` of its answer (in the grid widget),
@@ -174,6 +180,9 @@ private:
     void layOutGrid();
     void updateAnswerPage();
     void moveTo(int entry);
+    void moveToPosition(int position);
+    // The current question's cells in the grid's order (see PositionOf).
+    void orderCells();
     void setMark(int entry, TMark mark);
     void updateCounter();
     int firstUnmarked(int question) const;
@@ -197,6 +206,8 @@ private:
     int m_question = 0;
     int m_entry = 0;
     int m_columns = 1;
+    std::vector<int> m_order;       // position → entry
+    std::vector<int> m_positionOf;  // entry → position
     QSize m_cellSize;
     std::array<std::vector<std::vector<QPixmap>>, kMarkProblems> m_pixmaps;
     std::array<bool, kMarkProblems> m_scaled{};

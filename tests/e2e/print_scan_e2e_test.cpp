@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "expected_ink.h"
 #include "model/class_set.h"
 #include "output/sheet_pages.h"
 #include "printing_window.h"
@@ -148,7 +149,7 @@ TEST_F(PrintScanE2E, AClassSetPrintedThroughCupsIsReadBackFromItsCopies) {
         for (int answer = 0; answer < kMarkProblems; ++answer) {
             ASSERT_FALSE(page.answers[answer].empty());
             for (std::size_t area = 0; area < page.answers[answer].size(); ++area)
-                EXPECT_EQ(page.answers[answer][area].inked, order[i].key)
+                EXPECT_EQ(page.answers[answer][area].ink, ExpectedInk(order[i].key))
                     << "answer " << answer + 1 << " area " << area
                     << (order[i].key ? ": the key's printed answer" : ": nothing written");
         }

@@ -93,6 +93,22 @@ TEST(ClassReport, ShowsTheFiguresOnOneLandscapePage) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << " in " << shown;
 }
 
+// Answers the reader could not tell written from empty count as such until the teacher decides.
+TEST(ClassReport, CountsTheUnsureAnswersUntilDecided) {
+    QTemporaryDir dir;
+    TGrading grading = classGrading(dir.path());
+    for (TGradedSheet& sheet : grading.sheets)
+        for (int q = 0; q < kMarkProblems; ++q)
+            if (sheet.marks[q] == TMark::Unmarked) sheet.unsure[q] = true;
+    const std::unique_ptr<Poppler::Document> pdf =
+        writeReport(grading, dir.filePath(QStringLiteral("report.pdf")));
+    ASSERT_TRUE(pdf);
+    const QString text = pdf->page(0)->text(QRectF()).simplified().remove(u' ');
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("まだ丸付けしていない答えが1個あります（うち要確認1個")))
+        << text.toStdString();
+}
+
 TEST(ClassReport, ChartsTheScoresWithBarsAsTallAsTheirSheetsAreMany) {
     QTemporaryDir dir;
     // Scores 6, 6, 6, 4, 4, 2, 0: one, two and three sheets against the tallest.

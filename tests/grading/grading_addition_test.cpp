@@ -25,7 +25,7 @@ constexpr TMark W = TMark::Wrong;
 constexpr TMark U = TMark::Unmarked;
 
 // A pupil's page as the reader gives it, without images: the answers inked as pattern says
-// ('w' written, '.' empty).
+// ('w' written, '.' empty, '?' the reader could not tell).
 TScanPage pupilPage(const QString& file, int pageInFile, const QString& code, int sheet, int sheets,
                     const char* pattern = "wwwwww") {
     TScanPage page;
@@ -34,7 +34,9 @@ TScanPage pupilPage(const QString& file, int pageInFile, const QString& code, in
     page.file = file;
     page.pageInFile = pageInFile;
     for (int q = 0; q < kMarkProblems; ++q)
-        page.answers[q].push_back({QImage(), pattern[q] == 'w'});
+        page.answers[q].push_back({QImage(), pattern[q] == 'w'   ? TInk::Written
+                                             : pattern[q] == '?' ? TInk::Unsure
+                                                                 : TInk::Empty});
     return page;
 }
 
@@ -62,6 +64,45 @@ struct TwoScans {
         return scan;
     }
 };
+
+// Only a surely empty answer starts as × 無回答; one the reader could not tell starts unmarked as
+// 要確認, and an answer of two areas is 要確認 when neither is surely written and one may be.
+TEST(MakeGrading, StartsOnlySurelyEmptyAnswersAsWrongAndFlagsTheUnsureOnes) {
+    QTemporaryDir dir;
+    const QString file = writeFile(dir.path(), QStringLiteral("scan.pdf"), "%PDF");
+    TScanResult scan{{pupilPage(file, 1, kSetA, 1, 2, "w?.w?w")}};
+    TScanPage twoAreas = pupilPage(file, 2, kSetA, 2, 2, "......");
+    twoAreas.answers[0] = {{QImage(), TInk::Empty}, {QImage(), TInk::Unsure}};
+    twoAreas.answers[1] = {{QImage(), TInk::Unsure}, {QImage(), TInk::Written}};
+    twoAreas.answers[2] = {{QImage(), TInk::Empty}, {QImage(), TInk::Empty}};
+    scan.pages.push_back(twoAreas);
+
+    const TGrading grading = MakeGrading(scan, {file});
+
+    ASSERT_EQ(grading.sheets.size(), 2u);
+    const TGradedSheet& one = grading.sheets[0];
+    EXPECT_EQ(one.empty,
+              (std::array<bool, kMarkProblems>{false, false, true, false, false, false}));
+    EXPECT_EQ(one.unsure,
+              (std::array<bool, kMarkProblems>{false, true, false, false, true, false}));
+    EXPECT_EQ(one.marks, (std::array<TMark, kMarkProblems>{U, U, W, U, U, U}));
+    const TGradedSheet& two = grading.sheets[1];
+    EXPECT_EQ(two.unsure[0], true);
+    EXPECT_EQ(two.empty[0], false);
+    EXPECT_EQ(two.unsure[1], false);
+    EXPECT_EQ(two.empty[2], true);
+    EXPECT_EQ(UnsureCount(grading), 3);
+    EXPECT_EQ(MarkText(one.marks[1], one.empty[1], one.unsure[1]), QStringLiteral("要確認"));
+
+    // Decided by the teacher, it no longer counts; the report counts what is left.
+    TGrading marked = grading;
+    marked.sheets[0].marks[1] = TMark::Wrong;
+    EXPECT_EQ(UnsureCount(marked), 2);
+    EXPECT_EQ(MarkText(marked.sheets[0].marks[1], false, true), QStringLiteral("×"));
+    const TClassFigures figures = ClassFigures(marked);
+    EXPECT_EQ(figures.unsure, 2);
+    EXPECT_EQ(figures.unmarked, UnmarkedCount(marked));
+}
 
 TEST(AddScanToGrading, AddsALaterScansSheetsKeepsEveryMarkAndLeavesOutDuplicates) {
     TwoScans scans;

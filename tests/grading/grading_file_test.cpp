@@ -192,6 +192,28 @@ TEST(GradingFile, AWriteThatCannotHappenSaysWhy) {
 
 // Each sheet keeps the version of the marks its page was printed with, so it is cut out again in
 // its own layout; files written before sheets kept it held version-1 pages only.
+// An answer the reader could not tell written from empty stays 要確認 through the file, and
+// only such answers carry the field: a file without them reads and writes as before.
+TEST(GradingFile, KeepsTheAnswersTheReaderWasUnsureOf) {
+    QTemporaryDir dir;
+    TGrading grading = sampleGrading(dir.path());
+    const QString path = GradingFilePath({grading.scanFiles.front().path});
+    ASSERT_TRUE(WriteGradingFile(path, grading).written());
+    EXPECT_FALSE(bytesOf(path).contains("\"unsure\""));
+    grading.sheets[0].empty[4] = false;
+    grading.sheets[0].unsure[4] = true;
+    grading.sheets[0].marks[4] = TMark::Unmarked;
+    grading.sheets[1].empty[2] = false;
+    grading.sheets[1].unsure[2] = true;
+    grading.sheets[1].marks[2] = TMark::Correct;  // decided by the teacher: still known as unsure
+    ASSERT_TRUE(WriteGradingFile(path, grading).written());
+    EXPECT_EQ(bytesOf(path).count("\"unsure\": true"), 2);
+    const TGradingRead read = ReadGradingFile(path);
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    EXPECT_EQ(*read.grading, grading);
+    EXPECT_EQ(UnsureCount(*read.grading), 1);
+}
+
 TEST(GradingFile, KeepsEachSheetsMarkVersionAndReadsAFileWithoutItAsVersion1) {
     QTemporaryDir dir;
     TGrading grading = sampleGrading(dir.path());
@@ -288,6 +310,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "JSON として読めません"},
         BadFile{"an_array", [](QJsonObject) { return QByteArray("[1, 2]"); },
                 "JSON のオブジェクト"},
+        BadFile{"answer_both_empty_and_unsure",
+                [](QJsonObject r) {
+                    r = withSheetField(r, QStringLiteral("empty"), true, true);
+                    return json(withSheetField(r, QStringLiteral("unsure"), true, true));
+                },
+                "「sheets[0].answers[1]」は無回答と要確認の両方"},
+        BadFile{"unsure_as_text",
+                [](QJsonObject r) {
+                    return json(
+                        withSheetField(r, QStringLiteral("unsure"), QStringLiteral("yes"), true));
+                },
+                "「sheets[0].answers[1].unsure」"},
         BadFile{"other_format",
                 [](QJsonObject r) {
                     r[QStringLiteral("format")] = QStringLiteral("oxtavel-settings");

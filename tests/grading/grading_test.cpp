@@ -163,12 +163,14 @@ struct MarkTextRow {
     TMark mark;
     bool empty;
     const char* text;
+    bool unsure = false;
 };
 
 class MarkTextRows : public testing::TestWithParam<MarkTextRow> {};
 
 TEST_P(MarkTextRows, ReadAsTheTeacherWritesThem) {
-    EXPECT_EQ(MarkText(GetParam().mark, GetParam().empty), QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(MarkText(GetParam().mark, GetParam().empty, GetParam().unsure),
+              QString::fromUtf8(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MarkTextRow{"end_reading", TMark::EndReading, false, "まちがい例"},
                     MarkTextRow{"empty_and_wrong", TMark::Wrong, true, "無回答"},
                     MarkTextRow{"empty_but_marked_correct", TMark::Correct, true, "○"},
-                    MarkTextRow{"not_yet_marked", TMark::Unmarked, false, ""}),
+                    MarkTextRow{"not_yet_marked", TMark::Unmarked, false, ""},
+                    MarkTextRow{"unsure_not_yet_marked", TMark::Unmarked, false, "要確認", true},
+                    MarkTextRow{"unsure_decided_wrong", TMark::Wrong, false, "×", true},
+                    MarkTextRow{"unsure_decided_correct", TMark::Correct, false, "○", true}),
     rowName<MarkTextRow>);
 
 }  // namespace

@@ -38,8 +38,10 @@ struct Kept {
         pupil.mark = test_sheets::markOf(kSetA, 2, 30, 2);
         pupil.paperToImage = QTransform(7.9, 0.1, -0.1, 7.9, 12.5, 30.25);
         for (int q = 0; q < kMarkProblems; ++q)
-            pupil.answers[q].push_back({cutOut(40, 20, q), q % 2 == 0});
-        pupil.answers[0].push_back({cutOut(30, 20, 9), true});
+            pupil.answers[q].push_back({cutOut(40, 20, q), q % 3 == 0   ? TInk::Written
+                                                           : q % 3 == 1 ? TInk::Unsure
+                                                                        : TInk::Empty});
+        pupil.answers[0].push_back({cutOut(30, 20, 9), TInk::Written});
         pupil.file = ScanFileIdentity(scanFile);
         pupil.pageInFile = 1;
         TScanPage key = pupil;
@@ -85,7 +87,7 @@ TEST(ScanCache, ReadsBackEveryPageAsWritten) {
             ASSERT_EQ(a.answers[q].size(), b.answers[q].size()) << "question " << q;
             for (std::size_t k = 0; k < a.answers[q].size(); ++k) {
                 EXPECT_EQ(a.answers[q][k].image, b.answers[q][k].image);
-                EXPECT_EQ(a.answers[q][k].inked, b.answers[q][k].inked);
+                EXPECT_EQ(a.answers[q][k].ink, b.answers[q][k].ink);
             }
         }
     }

@@ -8,10 +8,12 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "expected_ink.h"
 #include "model/set_page_layout.h"
 #include "named_rows.h"
 #include "scan/cut_out.h"
@@ -80,7 +82,7 @@ TEST(CutOutArea, RefusesAnEmptyArea) {
     QImage scan(100, 100, QImage::Format_Grayscale8);
     scan.fill(255);
     EXPECT_TRUE(CutOutArea(scan, QTransform(), QRectF(5, 5, -2, -2)).isNull());
-    EXPECT_FALSE(HoldsInk(QImage(), QRectF(5, 5, 2, 2), {}));
+    EXPECT_EQ(JudgeInk(QImage(), QRectF(5, 5, 2, 2), {}), TInk::Empty);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,7 +95,7 @@ constexpr QRectF kArea{5, 8, 34, 11};
 struct InkRow {
     std::string name;
     void (*draw)(QPainter&);  // millimetres on the paper
-    bool inked;
+    bool inked;               // written; else surely empty
     double noise = 0;
     int jpegQuality = -1;
     int paper = 255;
@@ -137,7 +139,10 @@ void rulerEnd(QPainter& p) {
         p.drawLine(QPointF(x, kRulerEnd.top()), QPointF(x, kRulerEnd.top() + 4));
 }
 
-QImage areaScan(const InkRow& row, QTransform& paperToImage) {
+// The scan of row's paper and drawing, and of more drawn in millimetres after it, before the
+// copier's noise and JPEG.
+QImage areaScan(const InkRow& row, QTransform& paperToImage,
+                const std::function<void(QPainter&)>& more = {}) {
     paperToImage = QTransform();
     paperToImage.translate(4, 2);
     paperToImage.rotate(0.4);
@@ -151,6 +156,7 @@ QImage areaScan(const InkRow& row, QTransform& paperToImage) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(60, 60, 60));
         if (row.draw) row.draw(painter);
+        if (more) more(painter);
     }
     if (row.noise > 0) {
         std::mt19937 generator(7);
@@ -183,17 +189,17 @@ void digit(QPainter& painter, const QString& text, QPointF centre, int grey = 60
                      QColor(grey, grey, grey));
 }
 
-class HoldsInkTable : public testing::TestWithParam<InkRow> {};
+class JudgeInkTable : public testing::TestWithParam<InkRow> {};
 
-TEST_P(HoldsInkTable, TellsWritingFromPaper) {
+TEST_P(JudgeInkTable, TellsWritingFromPaper) {
     QTransform paperToImage;
     const QImage scan = areaScan(GetParam(), paperToImage);
-    EXPECT_EQ(HoldsInk(CutOutArea(scan, paperToImage, kArea), kArea, GetParam().printed),
-              GetParam().inked);
+    EXPECT_EQ(JudgeInk(CutOutArea(scan, paperToImage, kArea), kArea, GetParam().printed),
+              ExpectedInk(GetParam().inked));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Areas, HoldsInkTable,
+    Areas, JudgeInkTable,
     testing::Values(
         InkRow{"BlankPaper", nullptr, false},
         InkRow{"BlankPaperNoisyAndJpeg", nullptr, false, 12, 30},
@@ -308,5 +314,83 @@ INSTANTIATE_TEST_SUITE_P(
         InkRow{"DigitUnderHeavyNoiseAndJpeg",
                [](QPainter& p) { digit(p, QStringLiteral("3"), kArea.center()); }, true, 12, 30}),
     rowName<InkRow>);
+
+// Greys between paper and ink, on white paper and on grey: a pupil's pencil from dark to light is
+// writing; an eraser's smudge and the ghost of erased digits are marks the reader cannot call
+// either (要確認); show-through from the back and a grey cast are paper. The rows pin both
+// thresholds: loosened, a smudge becomes writing or show-through a mark; tightened, light pencil
+// becomes a mark or a smudge paper.
+struct GreyRow {
+    std::string name;
+    void (*draw)(QPainter&, int paper);  // millimetres on the paper
+    TInk ink;
+    int paper = 255;
+};
+
+int share(double of, int paper) {
+    return int(std::lround(of * paper));
+}
+
+void pencilDigit(QPainter& p, int grey) {
+    digit(p, QStringLiteral("4"), kArea.center(), grey);
+}
+
+void smudge(QPainter& p, int paper, double darkest) {
+    const QPointF centre = kArea.center();
+    QRadialGradient cloud(centre, 7);
+    cloud.setColorAt(0, QColor(0, 0, 0, paper - share(darkest, paper)));
+    cloud.setColorAt(1, QColor(0, 0, 0, 0));
+    p.setBrush(cloud);
+    p.drawEllipse(centre, 9, 4.5);
+}
+
+void mirrored(QPainter& p, int grey) {
+    p.save();
+    p.translate(kArea.center().x(), 0);
+    p.scale(-1, 1);
+    p.translate(-kArea.center().x(), 0);
+    digit(p, QStringLiteral("38"), kArea.center(), grey);
+    p.restore();
+}
+
+class JudgeInkGreys : public testing::TestWithParam<GreyRow> {};
+
+TEST_P(JudgeInkGreys, TellsPencilFromSmudgeAndShowThrough) {
+    const GreyRow& row = GetParam();
+    const InkRow scanned{row.name, nullptr, false, 5, 60, row.paper};
+    QTransform paperToImage;
+    const QImage scan =
+        areaScan(scanned, paperToImage, [&row](QPainter& p) { row.draw(p, row.paper); });
+    EXPECT_EQ(JudgeInk(CutOutArea(scan, paperToImage, kArea), kArea, {}), row.ink);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Greys, JudgeInkGreys,
+    testing::Values(
+        GreyRow{"SoftPencilFourTenthsOfThePaper",
+                [](QPainter& p, int paper) { pencilDigit(p, share(0.4, paper)); }, TInk::Written},
+        GreyRow{"HardPencilEightTenthsOfThePaper",
+                [](QPainter& p, int paper) { pencilDigit(p, share(0.8, paper)); }, TInk::Written},
+        GreyRow{"HardPencilEightTenthsOfGreyPaper",
+                [](QPainter& p, int paper) { pencilDigit(p, share(0.8, paper)); }, TInk::Written,
+                190},
+        GreyRow{"EraserSmudge", [](QPainter& p, int paper) { smudge(p, paper, 0.88); },
+                TInk::Unsure},
+        GreyRow{"EraserSmudgeOnGreyPaper", [](QPainter& p, int paper) { smudge(p, paper, 0.88); },
+                TInk::Unsure, 190},
+        GreyRow{"GhostOfErasedDigits",
+                [](QPainter& p, int paper) { mirrored(p, share(0.9, paper)); }, TInk::Unsure},
+        GreyRow{"ShowThroughFromTheBack",
+                [](QPainter& p, int paper) { mirrored(p, share(0.95, paper)); }, TInk::Empty},
+        GreyRow{"FaintCastOverTheWholeArea",
+                [](QPainter& p, int paper) { p.fillRect(kArea, QColor(0, 0, 0, paper / 40)); },
+                TInk::Empty},
+        GreyRow{"TinyTickOfAPencil",
+                [](QPainter& p, int paper) {
+                    p.fillRect(QRectF(20, 13, 1.0, 0.35),
+                               QColor(share(0.4, paper), share(0.4, paper), share(0.4, paper)));
+                },
+                TInk::Unsure}),
+    rowName<GreyRow>);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "expected_ink.h"
 #include "model/set_page_layout.h"
 #include "named_rows.h"
 #include "photo_pages.h"
@@ -81,7 +82,7 @@ void expectPage(const TScanPage& page, const Sheet& sheet, const QTransform& tru
             SCOPED_TRACE(testing::Message() << "answer " << answer << " area " << area);
             const TWritingCutOut& cut = page.answers[answer][area];
             const QString& text = sheet.written[answer][area];
-            EXPECT_EQ(cut.inked, !text.isEmpty());
+            EXPECT_EQ(cut.ink, ExpectedInk(!text.isEmpty()));
             const std::optional<QRect> box = inkBox(cut.image);
             if (text.isEmpty()) {
                 EXPECT_FALSE(box.has_value());
@@ -419,7 +420,7 @@ TEST_P(RegisterBySquaresTable, FindsTheOrientationAndTheTransform) {
     ASSERT_EQ(page.kind, TScanPageKind::Pupil) << page.reason.toStdString();
     EXPECT_EQ(page.mark, sheet.mark);
     for (int answer = 0; answer < kMarkProblems; ++answer)
-        EXPECT_EQ(page.answers[answer].at(0).inked, !sheet.written[answer][0].isEmpty())
+        EXPECT_EQ(page.answers[answer].at(0).ink, ExpectedInk(!sheet.written[answer][0].isEmpty()))
             << "answer " << answer;
 }
 

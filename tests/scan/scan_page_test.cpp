@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "expected_ink.h"
 #include "model/set_page_layout.h"
 #include "named_rows.h"
 #include "scan/cut_out.h"
@@ -63,7 +64,7 @@ void expectCutOuts(const TScanPage& page, const Sheet& sheet) {
             EXPECT_EQ(cut.image.width(), std::lround(frame.width() / kCutOutPixel));
             EXPECT_EQ(cut.image.height(), std::lround(frame.height() / kCutOutPixel));
             const QString& text = sheet.written[answer][area];
-            EXPECT_EQ(cut.inked, !text.isEmpty());
+            EXPECT_EQ(cut.ink, ExpectedInk(!text.isEmpty()));
             const std::optional<QRect> box = inkBox(cut.image, inkLevel);
             if (text.isEmpty()) {
                 EXPECT_FALSE(box.has_value()) << "ink at " << box->x() << "," << box->y() << " "

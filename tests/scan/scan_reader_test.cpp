@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_ink.h"
 #include "scan/scan_reader.h"
 #include "test_sheets.h"
 
@@ -189,8 +190,8 @@ protected:
             for (int answer = 0; answer < kMarkProblems; ++answer) {
                 ASSERT_EQ(page.answers[answer].size(), expected.sheet.written[answer].size());
                 for (std::size_t area = 0; area < page.answers[answer].size(); ++area)
-                    EXPECT_EQ(page.answers[answer][area].inked,
-                              !expected.sheet.written[answer][area].isEmpty())
+                    EXPECT_EQ(page.answers[answer][area].ink,
+                              ExpectedInk(!expected.sheet.written[answer][area].isEmpty()))
                         << "answer " << answer << " area " << area;
             }
         }
@@ -390,8 +391,8 @@ TEST(PrintedPdf, ReadsAsPupilsPages) {
         EXPECT_NEAR(corner.y(), kPaper.height() * perMm, 0.2 * perMm);
         for (int answer = 0; answer < kMarkProblems; ++answer)
             for (std::size_t area = 0; area < page.answers[answer].size(); ++area)
-                EXPECT_EQ(page.answers[answer][area].inked,
-                          !sheets[i].written[answer][area].isEmpty())
+                EXPECT_EQ(page.answers[answer][area].ink,
+                          ExpectedInk(!sheets[i].written[answer][area].isEmpty()))
                     << "answer " << answer << " area " << area;
     }
 }

@@ -66,12 +66,14 @@ QFont face(int which) {
 }
 
 // Writes text over blank (millimetres: the caption's gap, its bottom the blank's line) as one
-// pupil would, varied by `seed`; returns the ink's bounding box.
-QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed) {
+// pupil would, varied by `seed`, in pencil of grey `pencil` (-1: one of the usual greys) and
+// digits `big` or not; returns the ink's bounding box.
+QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed,
+                    int pencil = -1, bool big = false) {
     QPainterPath path;
     path.addText(0, 0, face(seed), text);
     const QRectF natural = path.boundingRect();
-    double height = kMinHeight + seed % 7;  // 6 .. 12 mm
+    double height = big ? kMaxHeight + 2 + seed % 3 : kMinHeight + seed % 7;  // mm
     // Filling the blank and 2 mm past both sides, or from 2 mm past one side to the other.
     const int across = seed % 4;
     const double room = blank.width() + (across == 0 ? 2 * kPast : kPast);
@@ -94,9 +96,34 @@ QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text,
     toInk.translate(ink.left(), ink.top());
     toInk.scale(ink.width() / natural.width(), ink.height() / natural.height());
     toInk.translate(-natural.left(), -natural.top());
-    const int pencil = 60 + (seed * 37) % 100;  // grey 60 .. 159, as pencils scan
+    if (pencil < 0) pencil = 60 + (seed * 37) % 100;  // grey 60 .. 159, as pencils scan
     painter.fillPath(toInk.map(path), QColor(pencil, pencil, pencil));
     return ink;
+}
+
+// What a pupil leaves on a blank without writing there (PencilStyle::leftovers): on an even
+// seed an eraser's smudge, a soft cloud with the ghost of the digits rubbed out; on an odd one
+// digits written on the back of the sheet, showing through mirrored.
+void leaveMarks(QPainter& painter, const QRectF& blank, int seed) {
+    const int paper = 255;
+    painter.save();
+    if (seed % 2 == 0) {
+        const QPointF centre(blank.center().x(), blank.bottom() - 3);
+        QRadialGradient cloud(centre, 7);
+        const int darkest = int(std::lround(0.88 * paper));
+        cloud.setColorAt(0, QColor(0, 0, 0, paper - darkest));
+        cloud.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(cloud);
+        painter.drawEllipse(centre, 9, 5);
+        writeAsPupil(painter, blank, QStringLiteral("36"), seed, int(std::lround(0.94 * paper)));
+    } else {
+        painter.translate(blank.center().x(), 0);
+        painter.scale(-1, 1);
+        painter.translate(-blank.center().x(), 0);
+        writeAsPupil(painter, blank, QStringLiteral("74"), seed, int(std::lround(0.95 * paper)));
+    }
+    painter.restore();
 }
 
 }  // namespace
@@ -147,8 +174,11 @@ QTransform WrittenPage::paperToImage() const {
     return QTransform::fromScale(dpi / 25.4, dpi / 25.4);
 }
 
-std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
-                                         const QString& code, int markVersion, double dpi) {
+namespace {
+
+std::vector<WrittenPage> writePages(int unit, const std::vector<const char*>& patterns,
+                                    const QString& code, int markVersion, double dpi,
+                                    const PencilStyle* style) {
     TFormOxtavel form;
     form.RadioGroupUnit->SetItemIndex(unit);
     const int sheets = int(patterns.size());
@@ -206,10 +236,13 @@ std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*
             const std::vector<QRectF>& blanks = layout.answers[std::size_t(answer)].blanks;
             for (int area = 0; area < int(blanks.size()); ++area) {
                 QRectF ink;
+                const int seed = k * 7 + answer * 5 + area * 3 + unit;
                 if (patterns[std::size_t(k - 1)][answer] == 'w')
-                    ink = writeAsPupil(pencil, blanks[std::size_t(area)],
-                                       textFor(unit, k, answer, area),
-                                       k * 7 + answer * 5 + area * 3 + unit);
+                    ink = writeAsPupil(
+                        pencil, blanks[std::size_t(area)], textFor(unit, k, answer, area), seed,
+                        style ? int(std::lround(style->share * 255)) : -1, style && style->big);
+                else if (style && style->leftovers)
+                    leaveMarks(pencil, blanks[std::size_t(area)], answer / 2 + k);
                 page.ink[std::size_t(answer)].push_back(ink);
             }
         }
@@ -220,6 +253,18 @@ std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*
         page.image.setDotsPerMeterY(dotsPerMetre);
     }
     return pages;
+}
+
+}  // namespace
+
+std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
+                                         const QString& code, int markVersion, double dpi) {
+    return writePages(unit, patterns, code, markVersion, dpi, nullptr);
+}
+
+std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
+                                         const PencilStyle& style) {
+    return writePages(unit, patterns, QStringLiteral("7K2MQX"), kSetMarkVersion, 150, &style);
 }
 
 }  // namespace class_set_scan

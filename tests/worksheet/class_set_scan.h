@@ -51,4 +51,21 @@ std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*
                                          const QString& code = QStringLiteral("7K2MQX"),
                                          int markVersion = kSetMarkVersion, double dpi = 150);
 
+// How the pupils of writePupilsPages' pages write, when not as usual, and what else the page
+// carries where nothing is written.
+struct PencilStyle {
+    // The writing's grey as a share of the paper's level (the paper is white): 0.4 a soft pencil
+    // pressed hard, 0.8 a hard pencil drawn lightly.
+    double share = 0.6;
+    // Digits 14 to 16 mm tall: taller than the room above the blank, they run over the
+    // cut-out's edges.
+    bool big = false;
+    // Every empty blank carries what a pupil leaves there without writing: an eraser's smudge
+    // (a soft grey cloud about 0.88 of the paper at its darkest, with the erased digits' ghost)
+    // or, on the next, show-through of digits written on the back (0.95 of the paper).
+    bool leftovers = false;
+};
+std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
+                                         const PencilStyle& style);
+
 }  // namespace class_set_scan

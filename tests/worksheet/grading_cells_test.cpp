@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grading/grading_file.h"
@@ -77,6 +79,94 @@ QImage framedCutOut(QSizeF mm) {
     return image;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Answers the reader could not tell written from empty (要確認): first in their question, marked
+// by the teacher one by one, never by 残りを○にする, and counted until decided.
+
+TEST(UnsureCells, ComeFirstAreLookedAtOneByOneAndCountedUntilDecided) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("scan.pdf"));
+    {
+        QFile bytes(file);
+        ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+        bytes.write("%PDF-1.4\n");
+    }
+    // Sheets 1 … 5; question 1 unsure on sheets 2 and 5, empty on sheet 3.
+    constexpr int kSheets = 5;
+    auto scan = std::make_shared<TScanResult>();
+    for (int k = 1; k <= kSheets; ++k) {
+        TScanPage page;
+        page.kind = TScanPageKind::Pupil;
+        page.mark = markOf(kCode, k, kSheets, unitRow(u"cm"));
+        page.file = file;
+        page.pageInFile = k;
+        for (int q = 0; q < kMarkProblems; ++q) {
+            TInk ink = TInk::Written;
+            if (q == 0 && (k == 2 || k == 5)) ink = TInk::Unsure;
+            if (q == 0 && k == 3) ink = TInk::Empty;
+            page.answers[std::size_t(q)].push_back({framedCutOut(QSizeF(30, 14)), ink});
+        }
+        scan->pages.push_back(page);
+    }
+    const TGrading grading = MakeGrading(*scan, {file});
+    TGradingWindow window(scan, grading, GradingFilePath({file}), layoutFor);
+    QStringList asked;
+    QStringList told;
+    TGradingPrompts prompts;
+    prompts.confirm = [&asked](const QString& question, const QString&) {
+        asked << question;
+        return true;
+    };
+    prompts.reportNotice = [&told](const QString& notice) { told << notice; };
+    window.SetPrompts(prompts);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.SetCurrentQuestion(0);
+
+    // The grid: sheets 2 and 5 first, then 1, 3, 4; the current answer is sheet 2's.
+    std::vector<int> shown;
+    for (int position = 0; position < kSheets; ++position)
+        shown.push_back(window.Grading().sheets[std::size_t(window.EntryAt(position))].mark.sheet);
+    EXPECT_EQ(shown, (std::vector<int>{2, 5, 1, 3, 4}));
+    // Where the cells lie follows: sheet 2's cell first, sheet 5's before sheet 1's.
+    const auto place = [&window](int entry) {
+        return std::pair(window.CellRect(entry).top(), window.CellRect(entry).left());
+    };
+    for (int entry : {0, 2, 3, 4}) EXPECT_LT(place(1), place(entry)) << entry;
+    EXPECT_LT(place(1), place(4));
+    EXPECT_LT(place(4), place(0));
+    EXPECT_EQ(window.CurrentEntry(), 1);
+    EXPECT_TRUE(window.Cell(1).unsure);
+    EXPECT_FALSE(window.Cell(2).unsure);
+    EXPECT_TRUE(window.Cell(2).empty);
+    EXPECT_TRUE(window.LabelCounter->text().contains(QStringLiteral("うち要確認 2 問")))
+        << window.LabelCounter->text().toStdString();
+
+    // 残りを○にする leaves them to the teacher.
+    window.MarkRestCorrect();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("要確認の 2 問はそのまま残します")))
+        << asked[0].toStdString();
+    EXPECT_EQ(window.Grading().sheets[0].marks[0], TMark::Correct);
+    EXPECT_EQ(window.Grading().sheets[1].marks[0], TMark::Unmarked);
+    EXPECT_EQ(window.Grading().sheets[4].marks[0], TMark::Unmarked);
+    window.MarkRestCorrect();
+    EXPECT_EQ(asked.size(), 1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("要確認の 2 問"))) << told[0].toStdString();
+
+    // A key decides one, and the cursor goes on in the grid's order: to sheet 5's.
+    QTest::keyClick(window.Grid(), Qt::Key_2);
+    EXPECT_EQ(window.Grading().sheets[1].marks[0], TMark::Wrong);
+    EXPECT_EQ(window.CurrentEntry(), 4);
+    EXPECT_EQ(UnsureCount(window.Grading()), 1);
+    EXPECT_TRUE(window.LabelCounter->text().contains(QStringLiteral("うち要確認 1 問")));
+    QTest::keyClick(window.Grid(), Qt::Key_1);
+    EXPECT_EQ(UnsureCount(window.Grading()), 0);
+    EXPECT_FALSE(window.LabelCounter->text().contains(QStringLiteral("要確認")));
+}
+
 struct CellRow {
     std::string name;
     QStringView unit;  // a key of kUnitChoices
@@ -110,7 +200,8 @@ TEST_P(GradingCells, EachCutOutIsDrawnWholeAndLegibleAtTheFirstWindowSize) {
         page.pageInFile = k;
         for (auto& answer : page.answers)
             for (int area = 0; area < areas; ++area)
-                answer.push_back(TWritingCutOut{framedCutOut(row.areaMm), k != kEmptySheet});
+                answer.push_back(TWritingCutOut{framedCutOut(row.areaMm),
+                                                k != kEmptySheet ? TInk::Written : TInk::Empty});
         scan->pages.push_back(page);
     }
     TGrading grading = MakeGrading(*scan, {file});

@@ -242,7 +242,7 @@ TScanPage fakeReadPageAs(const QImage& image, const TSetMark& mark, const TLayou
     for (int q = 0; q < kMarkProblems; ++q) {
         QImage cut(200, 120, QImage::Format_Grayscale8);
         cut.fill(q == 1 ? 255 : 90);
-        page.answers[q].push_back({cut, q != 1});
+        page.answers[q].push_back({cut, q != 1 ? TInk::Written : TInk::Empty});
     }
     return page;
 }

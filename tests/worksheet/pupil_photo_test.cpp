@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "class_set_scan.h"
+#include "expected_ink.h"
 #include "grading/grading.h"
 #include "grading/return_pdf.h"
 #include "model/set_mark.h"
@@ -111,7 +112,7 @@ void expectReadAsWritten(const TScanPage& page, const WrittenPage& written) {
             const QRectF& areaMm = answerLayout.areas[area];
             const TWritingCutOut& cut = cuts[area];
             const bool wrote = !ink[area].isNull();
-            EXPECT_EQ(cut.inked, wrote);
+            EXPECT_EQ(cut.ink, ExpectedInk(wrote));
             std::vector<QRectF> elsewhere = answerLayout.printed;
             for (int a = 0; a < kMarkProblems; ++a)
                 for (std::size_t i = 0; i < written.ink[std::size_t(a)].size(); ++i)
@@ -320,7 +321,8 @@ TEST(PupilPictures, DISABLED_WrittenToTmpLook) {
                     const QPoint at(gap + (answer * 2 + int(area)) * (cell.width() + gap),
                                     gap + int(s) * (cell.height() + gap));
                     painter.drawImage(at, cut.image);
-                    painter.setPen(QPen(cut.inked ? QColor(0, 90, 200) : QColor(200, 0, 0), 1));
+                    painter.setPen(
+                        QPen(cut.ink == TInk::Written ? QColor(0, 90, 200) : QColor(200, 0, 0), 1));
                     painter.drawRect(QRect(at, cut.image.size()).adjusted(-1, -1, 0, 0));
                 }
     }

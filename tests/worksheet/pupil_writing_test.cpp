@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "class_set_scan.h"
+#include "expected_ink.h"
 #include "model/choices.h"
 #include "model/set_mark.h"
 #include "model/set_page_layout.h"
@@ -52,7 +53,7 @@ void expectReadAsWritten(const std::vector<class_set_scan::WrittenPage>& pages) 
             for (std::size_t area = 0; area < areas.size(); ++area) {
                 SCOPED_TRACE(testing::Message() << "answer " << answer + 1 << ", area " << area);
                 const bool wrote = !ink[area].isNull();
-                EXPECT_EQ(page.answers[std::size_t(answer)][area].inked, wrote);
+                EXPECT_EQ(page.answers[std::size_t(answer)][area].ink, ExpectedInk(wrote));
                 if (!wrote) continue;
                 const QRectF cutOut = around(areas[area], kWritingAreaClearance);
                 EXPECT_TRUE(around(cutOut, -kInside).contains(ink[area]))
@@ -101,6 +102,67 @@ INSTANTIATE_TEST_SUITE_P(Units, PupilWritingOfUnit,
                                          UnitRow{"CmAndMm", u"cm-mm"}, UnitRow{"NoUnit", u"none"}),
                          rowName<UnitRow>);
 
+// Pencil as pupils press it, from soft and dark (0.4 of the paper's level) to hard and light
+// (0.8), in digits small and big — big ones run over the cut-out's edges — through a school
+// copier; the blanks left empty carry eraser smudges and show-through from the back. A written
+// answer is never judged empty, an empty blank never written; the reader may say it cannot tell
+// (要確認), but only for few of them.
+struct PencilRow {
+    std::string name;
+    QStringView unit;  // key of kUnitChoices
+    double share;
+    bool big;
+};
+
+class PencilPages : public testing::TestWithParam<PencilRow> {};
+
+TEST_P(PencilPages, NoWrittenAnswerIsEmptyAndNoEmptyBlankWritten) {
+    const PencilRow& row = GetParam();
+    class_set_scan::PencilStyle style;
+    style.share = row.share;
+    style.big = row.big;
+    style.leftovers = true;
+    auto pages = class_set_scan::writePupilPages(test_sheets::unitRow(row.unit),
+                                                 {"w.w.w.", ".w.w.w"}, style);
+    ASSERT_EQ(pages.size(), 2u);
+    int unsureWritten = 0;
+    int unsureEmpty = 0;
+    int written = 0;
+    int empty = 0;
+    for (class_set_scan::WrittenPage& written_page : pages) {
+        test_sheets::Copier copier;
+        copier.dpi = 150;
+        copier.angle = written_page.mark.sheet == 1 ? -0.6 : 180.5;
+        copier.noise = 5;
+        copier.jpegQuality = 60;
+        copier.seed = unsigned(written_page.mark.sheet) + 10;
+        const QImage image = test_sheets::copyPage(written_page.image, written_page.dpi, copier);
+        const TScanPage page = ReadScanPage(image, ClassSetPageLayout);
+        ASSERT_EQ(page.kind, TScanPageKind::Pupil) << page.reason.toStdString();
+        for (int answer = 0; answer < kMarkProblems; ++answer)
+            for (std::size_t area = 0; area < page.answers[std::size_t(answer)].size(); ++area) {
+                SCOPED_TRACE(testing::Message() << "sheet " << written_page.mark.sheet
+                                                << ", answer " << answer + 1 << ", area " << area);
+                const bool wrote = !written_page.ink[std::size_t(answer)][area].isNull();
+                const TInk ink = page.answers[std::size_t(answer)][area].ink;
+                EXPECT_NE(ink, wrote ? TInk::Empty : TInk::Written);
+                ++(wrote ? written : empty);
+                if (ink == TInk::Unsure) ++(wrote ? unsureWritten : unsureEmpty);
+            }
+    }
+    // 要確認 is for the few the reader cannot tell, not a way out of judging.
+    EXPECT_LE(unsureWritten, written / 6) << unsureWritten << " of " << written;
+    EXPECT_LE(unsureEmpty, empty / 2) << unsureEmpty << " of " << empty;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Greys, PencilPages,
+    testing::Values(PencilRow{"SoftPencilCentimetres", u"centimetre", 0.4, false},
+                    PencilRow{"MiddlePencilBigDigitsCm", u"cm", 0.6, true},
+                    PencilRow{"HardLightPencilCmAndMm", u"cm-mm", 0.8, false},
+                    PencilRow{"HardLightPencilBigDigitsNoUnit", u"none", 0.8, true}),
+    rowName<PencilRow>);
+
 // Pages printed before the marks moved out of the sheet carry version 1 and are read in their own
 // layout: identified, written answers inked, empty ones not. (The second answer stays empty: on
 // those pages its writing reaches the QR code, which is why the marks moved.)
@@ -114,7 +176,7 @@ TEST(PupilWritingOnVersion1Pages, AreStillRead) {
     ASSERT_EQ(page.kind, TScanPageKind::Pupil) << page.reason.toStdString();
     EXPECT_EQ(*page.mark, pages[0].mark);
     for (int answer = 0; answer < kMarkProblems; ++answer)
-        EXPECT_EQ(page.answers[std::size_t(answer)][0].inked, answer != 1 && answer != 3)
+        EXPECT_EQ(page.answers[std::size_t(answer)][0].ink, ExpectedInk(answer != 1 && answer != 3))
             << "answer " << answer + 1;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "controls/radio_group.h"
+#include "expected_ink.h"
 #include "model/class_set.h"
 #include "model/set_mark.h"
 #include "model/set_page_layout.h"
@@ -315,11 +316,11 @@ protected:
                 SCOPED_TRACE(testing::Message() << "answer " << answer + 1 << " area " << area);
                 const TWritingCutOut& cut = page.answers[answer][area];
                 if (expected.kind == TScanPageKind::Key) {
-                    EXPECT_TRUE(cut.inked) << "the key's printed answer";
+                    EXPECT_EQ(cut.ink, TInk::Written) << "the key's printed answer";
                     continue;
                 }
                 const QString text = writtenIn(expected, answer, area);
-                EXPECT_EQ(cut.inked, !text.isEmpty());
+                EXPECT_EQ(cut.ink, ExpectedInk(!text.isEmpty()));
                 const std::optional<QRect> box =
                     inkBox(cut.image, areas[area], layout.answers[answer].printed);
                 // No ruler or caption ink: a speck of the copier's noise (a pixel or two) is none.
