@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "class_set_scan.h"
 #include "grading/grading_file.h"
 #include "named_rows.h"
 #include "output/sheet_pages.h"
@@ -165,6 +166,52 @@ TEST(UnsureCells, ComeFirstAreLookedAtOneByOneAndCountedUntilDecided) {
     QTest::keyClick(window.Grid(), Qt::Key_1);
     EXPECT_EQ(UnsureCount(window.Grading()), 0);
     EXPECT_FALSE(window.LabelCounter->text().contains(QStringLiteral("要確認")));
+}
+
+// A picture to look at, written to /tmp/look/ only when run by hand
+// (--gtest_also_run_disabled_tests --gtest_filter='*PencilClass*'): grading-pencil.png, the
+// grading window on a class of six written in a hard, light pencil (0.8 of the paper) through a
+// copier, the blanks left empty carrying eraser smudges and show-through.
+TEST(PencilClass, DISABLED_GradingWindowToTmpLook) {
+    const QDir look(QStringLiteral("/tmp/look"));
+    ASSERT_TRUE(look.mkpath(QStringLiteral(".")));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.pdf"));
+    {
+        QFile bytes(file);
+        ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+        bytes.write("%PDF-1.4\n");
+    }
+    class_set_scan::PencilStyle style;
+    style.share = 0.8;
+    style.leftovers = true;
+    const auto pages = class_set_scan::writePupilPages(
+        unitRow(u"cm"), {"w.w.w.", ".w.w.w", "wwwwww", "ww..ww", "w.wwww", "wwww.w"}, style);
+    auto scan = std::make_shared<TScanResult>();
+    for (const class_set_scan::WrittenPage& written : pages) {
+        Copier copier;
+        copier.dpi = 150;
+        copier.noise = 5;
+        copier.jpegQuality = 60;
+        copier.seed = unsigned(written.mark.sheet);
+        TScanPage page =
+            ReadScanPage(copyPage(written.image, written.dpi, copier), ClassSetPageLayout);
+        ASSERT_EQ(page.kind, TScanPageKind::Pupil);
+        page.file = file;
+        page.pageInFile = written.mark.sheet;
+        scan->pages.push_back(page);
+    }
+    TGradingWindow window(scan, MakeGrading(*scan, {file}), GradingFilePath({file}),
+                          ClassSetPageLayout);
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int question : {1, 0}) {
+        window.SetCurrentQuestion(question);
+        QApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(
+            look.filePath(QStringLiteral("grading-pencil-q%1.png").arg(question + 1))));
+    }
 }
 
 struct CellRow {
