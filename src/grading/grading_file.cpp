@@ -8,12 +8,15 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "model/choices.h"
 #include "model/class_set.h"
@@ -26,10 +29,9 @@ namespace {
 constexpr QStringView kFormat = u"oxtavel-grading";
 constexpr int kVersion = 1;
 constexpr QStringView kSuffix = u".grading.json";
-// A grading of a few hundred sheets is a few hundred kilobytes; anything far larger is some
-// other file chosen by mistake, and is refused before it is read into memory.
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 constexpr int kSha256Digits = 64;
+// A file that grew after its size was taken is read on in pieces of this many bytes.
+constexpr qint64 kReadChunk = 64 * 1024;
 
 // The words of the file, one table for writing and reading.
 struct TMarkWord {
@@ -90,8 +92,11 @@ QString markWord(TMark mark) {
     return {};
 }
 
+// A file's clean absolute path. Qt takes a path beginning with ":" for one of its built-in
+// resources; here it is a file's name in the current folder like any other.
 QString cleanAbsolute(const QString& path) {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString file = path.startsWith(u':') ? QDir::currentPath() + u'/' + path : path;
+    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
 }
 
 // A path as the file holds it: relative to the grading file's folder.
@@ -99,8 +104,11 @@ QString storedPath(const QDir& folder, const QString& path) {
     return folder.relativeFilePath(path);
 }
 
+// A stored path read back: an absolute path as it is, any other relative to the folder, so that
+// ":x" is the file ":x" there (never a resource) and writes back as ":x".
 QString resolvedPath(const QDir& folder, const QString& stored) {
-    return QDir::cleanPath(folder.absoluteFilePath(stored));
+    if (stored.startsWith(u'/')) return QDir::cleanPath(stored);
+    return QDir::cleanPath(folder.absolutePath() + u'/' + stored);
 }
 
 QDir folderOf(const QString& gradingFilePath) {
@@ -190,6 +198,10 @@ QString field(const QString& place, QLatin1StringView name) {
     return place.isEmpty() ? QString(name) : place + u'.' + name;
 }
 
+QString field(const QString& place, const QString& name) {
+    return place.isEmpty() ? name : place + u'.' + name;
+}
+
 QString item(const QString& place, qsizetype index) {
     return QStringLiteral("%1[%2]").arg(place).arg(index);
 }
@@ -200,12 +212,35 @@ bool isSha256Hex(const QString& text) {
            });
 }
 
+// Refuses a stored path that names no file (empty, ".", "..", a folder's "x/"), or that this
+// program would write otherwise ("./x", "a//b", "a/../x"): a path read is written back as it was.
+void checkStoredPath(TStrictReader& r, const QDir& folder, const QString& stored,
+                     const QString& place) {
+    if (!r.ok()) return;
+    if (stored.isEmpty()) {
+        r.refuse(place, u"空であってはなりません（ファイルのパスを書きます）");
+        return;
+    }
+    const QString last = QDir::cleanPath(stored).section(u'/', -1);
+    if (stored.endsWith(u'/') || last.isEmpty() || last == u"." || last == u"..") {
+        r.refuse(QStringLiteral("%1の「%2」はファイルではなくフォルダーを指しています")
+                     .arg(TStrictReader::placeName(place), ShownText(stored, 4096)));
+        return;
+    }
+    const QString written = storedPath(folder, resolvedPath(folder, stored));
+    if (written != stored)
+        r.refuse(QStringLiteral("%1の「%2」は Oxtavel が書くパスの形ではありません"
+                                "（採点ファイルのフォルダーからの相対パスで「%3」と書きます）")
+                     .arg(TStrictReader::placeName(place), ShownText(stored, 4096),
+                          ShownText(written, 4096)));
+}
+
 TScanFileFingerprint readFingerprint(TStrictReader& r, const QJsonValue& value,
                                      const QString& place, const QDir& folder) {
     const QJsonObject o = r.object(value, place, {key::path, key::size, key::sha256});
     TScanFileFingerprint f;
     const QString path = r.string(o[key::path], field(place, key::path));
-    if (r.ok() && path.isEmpty()) r.refuse(field(place, key::path), u"空であってはなりません");
+    checkStoredPath(r, folder, path, field(place, key::path));
     f.path = resolvedPath(folder, path);
     f.size =
         r.integer(o[key::size], field(place, key::size), -1, std::numeric_limits<qint64>::max());
@@ -270,11 +305,21 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
                                          kOldestSetMarkVersion, kSetMarkVersion))
                          : kOldestSetMarkVersion;
     const QString stored = r.string(o[key::file], field(place, key::file));
+    checkStoredPath(r, folder, stored, field(place, key::file));
     s.file = resolvedPath(folder, stored);
-    if (r.ok() && std::none_of(files.begin(), files.end(),
-                               [&](const TScanFileFingerprint& f) { return f.path == s.file; }))
+    const auto scanFile =
+        std::find_if(files.begin(), files.end(),
+                     [&](const TScanFileFingerprint& f) { return f.path == s.file; });
+    if (r.ok() && scanFile == files.end())
         r.refuse(
             QStringLiteral("%1のファイル「%2」が「scanFiles」にありません")
+                .arg(TStrictReader::placeName(field(place, key::file)), ShownText(stored, 4096)));
+    // No page was read from a file that could not be read.
+    if (r.ok() && scanFile->size < 0)
+        r.refuse(
+            QStringLiteral("%1のファイル「%2」は、「scanFiles」で読めなかったファイル"
+                           "（大きさ -1）とされています。読めなかったファイルのシートは"
+                           "ありません")
                 .arg(TStrictReader::placeName(field(place, key::file)), ShownText(stored, 4096)));
     s.pageInFile = int(r.integer(o[key::pageInFile], field(place, key::pageInFile), 1,
                                  std::numeric_limits<int>::max()));
@@ -297,6 +342,13 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
             int(r.integer(a[key::start], field(at, key::start), 0, kScaleMaxLimits.max));
         s.mark.problems[i].length =
             int(r.integer(a[key::length], field(at, key::length), 0, kScaleMaxLimits.max));
+        if (r.ok() && !MarkBarOnTheLargestScale(s.mark.problems[i]))
+            r.refuse(QStringLiteral("%1の棒（始まり %2 mm、長さ %3 mm）は、いちばん長い目盛り"
+                                    "（%4 mm）を越えて終わります")
+                         .arg(TStrictReader::placeName(at))
+                         .arg(s.mark.problems[i].start)
+                         .arg(s.mark.problems[i].length)
+                         .arg(kMarkScaleEnd));
         s.empty[i] = r.boolean(a[key::empty], field(at, key::empty));
         if (a.contains(key::unsure))
             s.unsure[i] = r.boolean(a[key::unsure], field(at, key::unsure));
@@ -326,7 +378,9 @@ TGrading readGrading(TStrictReader& r, const QJsonObject& root, const QDir& fold
         grading.scanFiles.push_back(std::move(f));
     }
     const QJsonArray sheets = r.array(o[key::sheets], key::sheets);
-    std::map<std::pair<QString, int>, QString> seen;  // (code, sheet) → place
+    std::map<std::pair<QString, int>, QString> seen;   // (code, sheet) → place
+    std::map<std::pair<QString, int>, QString> pages;  // (file, page) → place
+    std::map<QString, std::size_t> sets;               // code → index of its first sheet
     for (qsizetype i = 0; r.ok() && i < sheets.size(); ++i) {
         const QString place = item(key::sheets, i);
         TGradedSheet s = readSheet(r, sheets[i], place, folder, grading.scanFiles);
@@ -338,6 +392,36 @@ TGrading readGrading(TStrictReader& r, const QJsonObject& root, const QDir& fold
                     .arg(ShownText(s.mark.code))
                     .arg(s.mark.sheet)
                     .arg(TStrictReader::placeName(first->second), TStrictReader::placeName(place)));
+        // A page of the scan is one sheet of paper.
+        const auto [page, isNewPage] = pages.try_emplace({s.file, s.pageInFile}, place);
+        if (!isNewPage)
+            r.refuse(QStringLiteral("%1と%2が、ファイル「%3」の同じページ（%4 ページ目）から"
+                                    "読まれています。1 ページは 1 枚のシートです")
+                         .arg(TStrictReader::placeName(page->second),
+                              TStrictReader::placeName(place),
+                              ShownText(storedPath(folder, s.file), 4096))
+                         .arg(s.pageInFile));
+        // A set is printed in one go: its sheets share their count, unit and height.
+        const auto [set, isNewSet] = sets.try_emplace(s.mark.code, grading.sheets.size());
+        if (!isNewSet && r.ok()) {
+            const TSetMark& other = grading.sheets[set->second].mark;
+            const QString firstPlace = item(key::sheets, qsizetype(set->second));
+            const auto differ = [&](QStringView what, const QString& a, const QString& b) {
+                r.refuse(QStringLiteral("セット %1 の%2が%3と%4で違います（%5 と %6）。"
+                                        "1 つのセットのシートは、枚数も単位も高さも同じです")
+                             .arg(ShownText(s.mark.code), what.toString(),
+                                  TStrictReader::placeName(firstPlace),
+                                  TStrictReader::placeName(place), a, b));
+            };
+            if (other.sheets != s.mark.sheets)
+                differ(u"枚数（sheets）", QString::number(other.sheets),
+                       QString::number(s.mark.sheets));
+            if (other.unit != s.mark.unit)
+                differ(u"単位（unit）", unitWord(other.unit), unitWord(s.mark.unit));
+            if (other.sheetHeight != s.mark.sheetHeight)
+                differ(u"シートの高さ（sheetHeight）", QString::number(other.sheetHeight),
+                       QString::number(s.mark.sheetHeight));
+        }
         grading.sheets.push_back(std::move(s));
     }
     return grading;
@@ -345,6 +429,119 @@ TGrading readGrading(TStrictReader& r, const QJsonObject& root, const QDir& fold
 
 TGradingRead refused(const QString& message) {
     return {std::nullopt, message};
+}
+
+// A JSON string's text from its opening quote at `at`; end is set past its closing quote. The
+// text is known to parse, so every escape is whole.
+QString jsonString(const QByteArray& json, qsizetype at, qsizetype& end) {
+    QString text;
+    qsizetype run = at + 1;  // the start of the bytes not yet taken
+    qsizetype i = run;
+    while (i < json.size() && json[i] != '"') {
+        if (json[i] != '\\') {
+            ++i;
+            continue;
+        }
+        text += QString::fromUtf8(json.constData() + run, i - run);
+        const char escape = i + 1 < json.size() ? json[i + 1] : '\\';
+        i += 2;
+        switch (escape) {
+            case 'b':
+                text += u'\b';
+                break;
+            case 'f':
+                text += u'\f';
+                break;
+            case 'n':
+                text += u'\n';
+                break;
+            case 'r':
+                text += u'\r';
+                break;
+            case 't':
+                text += u'\t';
+                break;
+            case 'u': {
+                // One UTF-16 unit; a surrogate pair is two escapes in a row, joined by the QString.
+                bool ok = false;
+                const ushort unit = json.mid(i, 4).toUShort(&ok, 16);
+                if (ok) text += QChar(unit);
+                i += 4;
+                break;
+            }
+            default:  // a quote, a backslash or a slash
+                text += QLatin1Char(escape);
+                break;
+        }
+        i = std::min(i, json.size());
+        run = i;
+    }
+    text += QString::fromUtf8(json.constData() + run, i - run);
+    end = i + 1;
+    return text;
+}
+
+// The first key an object of the JSON text holds twice, and that object's place (a JSON path as
+// TStrictReader names places); none when every key is once. Qt's parser keeps the last of two
+// silently, so a file with two answers for one field would read as one of them.
+struct TDuplicateKey {
+    QString place;
+    QString key;
+};
+std::optional<TDuplicateKey> duplicateKey(const QByteArray& json) {
+    struct Frame {
+        bool object = false;
+        QString place;
+        QSet<QString> keys;
+        QString key;          // an object's key whose value comes next
+        qsizetype items = 0;  // an array's values so far
+    };
+    std::vector<Frame> frames;
+    bool keyNext = false;
+    // Where the value that begins now lies, counting it among its array's values.
+    const auto valuePlace = [&]() -> QString {
+        if (frames.empty()) return {};
+        Frame& f = frames.back();
+        return f.object ? field(f.place, f.key) : item(f.place, f.items++);
+    };
+    const auto isScalar = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '+' ||
+               c == '.' || c == 'E';
+    };
+    for (qsizetype i = 0; i < json.size();) {
+        const char c = json[i];
+        if (c == '{' || c == '[') {
+            frames.push_back({c == '{', valuePlace(), {}, {}, 0});
+            keyNext = c == '{';
+            ++i;
+        } else if (c == '}' || c == ']') {
+            if (!frames.empty()) frames.pop_back();
+            keyNext = false;
+            ++i;
+        } else if (c == ',') {
+            keyNext = !frames.empty() && frames.back().object;
+            ++i;
+        } else if (c == '"') {
+            qsizetype end = i;
+            const QString text = jsonString(json, i, end);
+            i = end;
+            if (keyNext && !frames.empty()) {
+                Frame& f = frames.back();
+                if (f.keys.contains(text)) return TDuplicateKey{f.place, text};
+                f.keys.insert(text);
+                f.key = text;
+                keyNext = false;
+            } else if (!frames.empty() && !frames.back().object) {
+                ++frames.back().items;
+            }
+        } else if (isScalar(c)) {
+            if (!frames.empty() && !frames.back().object) ++frames.back().items;
+            while (i < json.size() && isScalar(json[i])) ++i;
+        } else {
+            ++i;  // white space and ':'
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -395,22 +592,48 @@ QByteArray GradingJson(const TGrading& grading, const QString& gradingFilePath) 
 }
 
 TFileResult WriteGradingFile(const QString& path, const TGrading& grading) {
-    return WriteWholeFile(path, GradingJson(grading, cleanAbsolute(path)));
+    const QString absolute = cleanAbsolute(path);
+    return WriteWholeFile(absolute, GradingJson(grading, absolute));
+}
+
+TGradingFileBytes ReadGradingFileBytes(const QString& path) {
+    const QString shown = ShownText(path, 4096);
+    const auto failed = [](const QString& error) { return TGradingFileBytes{std::nullopt, error}; };
+    // Never Qt's resource of that name: a path beginning with ":" is a file's.
+    const QString absolute = cleanAbsolute(path);
+    const QFileInfo info(absolute);
+    // A device or a pipe may never end or block: only a regular file is read.
+    if (info.exists() && !info.isFile())
+        return failed(
+            kCannotRead.toString().arg(shown, QStringLiteral("ふつうのファイルではありません")));
+    QFile file(absolute);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(kCannotRead.toString().arg(shown, file.errorString()));
+    if (file.size() > kMaxGradingFileBytes) return failed(kTooLarge.toString().arg(shown));
+    // One piece of the size the file has, and one byte more to see that it ends there; a file
+    // that grew meanwhile is read on in pieces, up to the limit and one byte more.
+    qint64 wanted = file.size() + 1;
+    // Allocated exactly: QByteArray::resize would round the first piece up to a power of two.
+    QByteArray bytes(qsizetype(wanted), Qt::Uninitialized);
+    qsizetype had = 0;
+    for (;;) {
+        const qint64 got = file.read(bytes.data() + had, wanted);
+        if (got < 0) return failed(kCannotRead.toString().arg(shown, file.errorString()));
+        bytes.resize(had + qsizetype(got));
+        if (got < wanted || bytes.size() > kMaxGradingFileBytes) break;
+        had = bytes.size();
+        wanted = std::min(kReadChunk, kMaxGradingFileBytes + 1 - had);
+        bytes.resize(had + qsizetype(wanted));
+    }
+    if (bytes.size() > kMaxGradingFileBytes) return failed(kTooLarge.toString().arg(shown));
+    return {std::move(bytes), QString()};
 }
 
 TGradingRead ReadGradingFile(const QString& path) {
     const QString shown = ShownText(path, 4096);
-    QFile file(path);
-    // A device or a pipe may never end or block: only a regular file is read.
-    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
-        return refused(
-            kCannotRead.toString().arg(shown, QStringLiteral("ふつうのファイルではありません")));
-    if (!file.open(QIODevice::ReadOnly))
-        return refused(kCannotRead.toString().arg(shown, file.errorString()));
-    if (file.size() > kMaxFileBytes) return refused(kTooLarge.toString().arg(shown));
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refused(kCannotRead.toString().arg(shown, file.errorString()));
+    TGradingFileBytes file = ReadGradingFileBytes(path);
+    if (!file.bytes) return refused(file.error);
+    const QByteArray bytes = std::move(*file.bytes);
 
     const auto refusal = [&](const QString& what) {
         return refused(kRefused.toString().arg(shown, what) + kWhatToDo.toString());
@@ -435,6 +658,11 @@ TGradingRead ReadGradingFile(const QString& path) {
         return refused(kLaterVersion.toString().arg(shown).arg(qint64(version.toDouble())));
     TStrictReader reader;
     reader.integer(version, key::version, kVersion, kVersion);
+    if (!reader.ok()) return refusal(reader.error());
+    // Every key once: the parser above kept the last of two.
+    if (const std::optional<TDuplicateKey> twice = duplicateKey(bytes))
+        return refusal(QStringLiteral("%1に「%2」が 2 回あります")
+                           .arg(TStrictReader::placeName(twice->place), ShownText(twice->key)));
     TGrading grading = readGrading(reader, root, folderOf(cleanAbsolute(path)));
     if (!reader.ok()) return refusal(reader.error());
     return {std::move(grading), QString()};

@@ -35,7 +35,8 @@
 // - "scanFiles": the scan's files in the order read, each with its size in bytes and the SHA-256
 //   of its contents (64 lower-case hexadecimal digits); size -1 and an empty "sha256" for a file
 //   that could not be read. A path is relative to the grading file's folder, so the two may move
-//   together.
+//   together, written as this program writes it ("scan.pdf", "late/scan2.png", "../x.pdf"); it
+//   names a file, and one beginning with ":" is a file of that name, never one of Qt's resources.
 // - "sheets": the pupils' sheets by set code as first met, then by sheet number. "code" is the
 //   set code in capitals, "sheet" its number k of "sheets" (1–100), "unit" the answer unit as a
 //   settings file names it (centimetre, cm, cm-mm, none), "sheetHeight" the printed sheet's
@@ -46,13 +47,15 @@
 //   index among all the scan's pages. "byHand" is there,
 //   true, only for a page the teacher placed because its code could not be read: its bars are
 //   not known and are written as 0+0.
-// - "answers": the six bars as printed, start and length in whole millimetres (0–1000); "empty"
-//   when the pupil wrote nothing there (無回答); "mark" one of "unmarked", "correct", "wrong",
-//   "end-reading" (まちがい例: the reading at the bar's end); "unsure" is there, true, only for an
-//   answer the reader could not tell written from empty (要確認; never with "empty").
-// Every field but "byHand", "markVersion" and "unsure" must be there, with its type; no other field
-// may be; a sheet appears once. The sheets of a set need not all be there: those missing are
-// 未提出.
+// - "answers": the six bars as printed, start and length in whole millimetres (0–1000), the bar
+//   ending (start + length) on the largest scale, by 1000; "empty" when the pupil wrote nothing
+//   there (無回答); "mark" one of "unmarked", "correct", "wrong", "end-reading" (まちがい例: the
+//   reading at the bar's end); "unsure" is there, true, only for an answer the reader could not
+//   tell written from empty (要確認; never with "empty").
+// Every field but "byHand", "markVersion" and "unsure" must be there, with its type, once; no
+// other field may be. A sheet appears once, from a page of its own of a file that was read; the
+// sheets of a set share their "sheets", "unit" and "sheetHeight". The sheets of a set need not all
+// be there: those missing are 未提出.
 
 // The grading file of a scan: beside the first scan file, named after it ("scan.pdf" →
 // "scan.pdf.grading.json"); empty for no files.
@@ -63,6 +66,20 @@ QByteArray GradingJson(const TGrading& grading, const QString& gradingFilePath);
 
 // Writes the grading to path all or nothing.
 TFileResult WriteGradingFile(const QString& path, const TGrading& grading);
+
+// The most a grading file may hold (bytes). A grading of a few hundred sheets is a few hundred
+// kilobytes; anything far larger is some other file chosen by mistake, and is refused before it
+// is read into memory.
+inline constexpr qint64 kMaxGradingFileBytes = 16 * 1024 * 1024;
+
+// A grading file's bytes, read whole into no more memory than they take, or why not (Japanese,
+// naming the file): not a regular file, unreadable, or larger than kMaxGradingFileBytes. A path
+// is a file's path, even one beginning with ":" (never one of Qt's built-in resources).
+struct TGradingFileBytes {
+    std::optional<QByteArray> bytes;
+    QString error;
+};
+TGradingFileBytes ReadGradingFileBytes(const QString& path);
 
 // A grading file read, or why it cannot be: the whole file or nothing.
 struct TGradingRead {

@@ -19,8 +19,8 @@ constexpr QChar kKeyLetter = u'K';
 constexpr int kVersion1Tokens = 4 + kMarkProblems;
 constexpr QChar kHeightLetter = u'H';
 constexpr int kMaxSheetHeight = kMaxSheetDesignHeight;
-// The largest bar start and length a mark holds (millimetres): the scale's own limit.
-constexpr int kMaxMillimetres = kScaleMaxLimits.max;
+// The largest bar start and length a mark holds (millimetres); a bar also ends there at the latest.
+constexpr int kMaxMillimetres = kMarkScaleEnd;
 // A number token has at most this many digits (1000 mm, 100 sheets, a version).
 constexpr int kMaxDigits = 4;
 constexpr int kMaxVersion = 9999;
@@ -59,9 +59,7 @@ bool holds(const TSetMark& mark) {
     if (mark.sheetHeight < kSheetDesignSize.height() || mark.sheetHeight > kMaxSheetHeight)
         return false;
     for (const TMarkProblem& problem : mark.problems)
-        if (problem.start < 0 || problem.start > kMaxMillimetres || problem.length < 0 ||
-            problem.length > kMaxMillimetres)
-            return false;
+        if (!MarkBarOnTheLargestScale(problem)) return false;
     return true;
 }
 
@@ -121,6 +119,11 @@ std::optional<TSetMark> parseTokens(int version, QList<QStringView> tokens) {
 }
 
 }  // namespace
+
+bool MarkBarOnTheLargestScale(const TMarkProblem& problem) {
+    return problem.start >= 0 && problem.length >= 0 &&
+           problem.start + problem.length <= kMaxMillimetres;
+}
 
 QString SetMarkText(const TSetMark& mark) {
     if (!holds(mark)) return {};

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "model/field_limits.h"
 #include "model/sheet_design.h"
 
 // The mark of a class-set page: a short text, carried by the page's QR code, that holds all that
@@ -54,9 +55,17 @@ struct TSetMark {
     friend bool operator==(const TSetMark&, const TSetMark&) = default;
 };
 
+// The end of the largest scale the program draws (millimetres): the scale maximum's own limit.
+// No printed bar reaches further.
+inline constexpr int kMarkScaleEnd = kScaleMaxLimits.max;
+
+// Whether a bar lies on the largest scale the program draws: it starts at 0 or after and ends
+// (start + length) at kMarkScaleEnd at the latest.
+bool MarkBarOnTheLargestScale(const TMarkProblem& problem);
+
 // The mark's text, in the mark's version, or an empty text when a field lies outside what a mark
 // can hold (a version this program does not write, a code that is not canonical, a sheet outside 1
-// .. sheets, an unknown unit, a bar outside 0 .. 1000 mm).
+// .. sheets, an unknown unit, a bar not on the largest scale: ending past 1000 mm).
 QString SetMarkText(const TSetMark& mark);
 
 // The mark a text holds, or none for anything that is not exactly a mark of a version this

@@ -73,17 +73,20 @@ TScanPage unreadable(QStringView reason) {
     return page;
 }
 
-// The scan in grey, at most kMaxScanSide pixels on its longer side; scale is what the scan's
-// pixels were multiplied by.
-QImage greyOf(const QImage& image, double& scale) {
-    scale = 1;
+// The scan in grey, at most kMaxScanSide pixels on its longer side; greyToImage takes the grey
+// image's pixels back to the scan's, each side by its own ratio as the rounding of the reduced
+// size left it (a 600-dpi A4 scan is read at about half its size).
+QImage greyOf(const QImage& image, QTransform& greyToImage) {
+    greyToImage.reset();
     QImage grey = GreyImage(image);
     const int side = std::max(grey.width(), grey.height());
     if (side > kMaxScanSide) {
-        scale = double(kMaxScanSide) / side;
-        grey = grey.scaled(std::max(1, int(std::lround(grey.width() * scale))),
-                           std::max(1, int(std::lround(grey.height() * scale))),
-                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double scale = double(kMaxScanSide) / side;
+        const QSize reduced(std::max(1, int(std::lround(grey.width() * scale))),
+                            std::max(1, int(std::lround(grey.height() * scale))));
+        greyToImage = QTransform::fromScale(double(grey.width()) / reduced.width(),
+                                            double(grey.height()) / reduced.height());
+        grey = grey.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return grey;
 }
@@ -271,12 +274,12 @@ std::optional<QTransform> registerPage(const QImage& grey, const TSetPageLayout&
 
 // A page registered: its transform to the image as given, and its writing areas cut out.
 TScanPage registeredPage(TScanPageKind kind, const TSetMark& mark, const QImage& grey,
-                         const QTransform& paperToGrey, double scale,
+                         const QTransform& paperToGrey, const QTransform& greyToImage,
                          const TSetPageLayout& layout) {
     TScanPage page;
     page.kind = kind;
     page.mark = mark;
-    page.paperToImage = paperToGrey * QTransform::fromScale(1 / scale, 1 / scale);
+    page.paperToImage = paperToGrey * greyToImage;
     for (int i = 0; i < kMarkProblems; ++i) {
         for (const QRectF& area : layout.answers[std::size_t(i)].areas) {
             TWritingCutOut cut;
@@ -309,8 +312,8 @@ QImage GreyImage(const QImage& image) {
 }
 
 TScanPage ReadScanPage(const QImage& image, const TLayoutProvider& layoutFor) {
-    double scale = 1;
-    const QImage grey = greyOf(image, scale);
+    QTransform greyToImage;
+    const QImage grey = greyOf(image, greyToImage);
     if (grey.isNull()) return unreadable(kNoCodeReason);
     if (const QString why = QrReadingUnavailable(); !why.isEmpty())
         return unreadable(kNoQrReaderReason.toString().arg(why));
@@ -358,13 +361,13 @@ TScanPage ReadScanPage(const QImage& image, const TLayoutProvider& layoutFor) {
     if (!paperToGrey) return unreadable(kRegistrationReason);
 
     return registeredPage(mark->key ? TScanPageKind::Key : TScanPageKind::Pupil, *mark, grey,
-                          *paperToGrey, scale, *layout);
+                          *paperToGrey, greyToImage, *layout);
 }
 
 TScanPage ReadScanPageAs(const QImage& image, const TSetMark& mark,
                          const TLayoutProvider& layoutFor) {
-    double scale = 1;
-    const QImage grey = greyOf(image, scale);
+    QTransform greyToImage;
+    const QImage grey = greyOf(image, greyToImage);
     if (grey.isNull()) return unreadable(kRegistrationReason);
     const std::optional<TSetPageLayout> layout =
         layoutFor ? layoutFor(mark) : std::optional<TSetPageLayout>();
@@ -372,5 +375,5 @@ TScanPage ReadScanPageAs(const QImage& image, const TSetMark& mark,
     const std::optional<QTransform> paperToGrey = RegisterBySquares(grey, *layout);
     if (!paperToGrey || !readableScale(*paperToGrey, *layout))
         return unreadable(kRegistrationReason);
-    return registeredPage(TScanPageKind::Pupil, mark, grey, *paperToGrey, scale, *layout);
+    return registeredPage(TScanPageKind::Pupil, mark, grey, *paperToGrey, greyToImage, *layout);
 }

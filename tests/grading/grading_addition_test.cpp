@@ -260,7 +260,8 @@ TEST(HandAssignment, TakesTheSetsMarkWithoutBarsOnlyForAMissingSheetAndIsKeptInT
     QTemporaryDir dir;
     TGrading grading = handMadeGrading(dir.path(), kSetA, 2, {{C, C, C, C, C, C}, {}, {}});
     grading.sheets.erase(grading.sheets.begin() + 1);  // sheet 2 of 3 not read
-    grading.sheets[0].mark.sheetHeight = 760;
+    // A set printed taller than designed: every sheet of it is.
+    for (TGradedSheet& sheet : grading.sheets) sheet.mark.sheetHeight = 760;
     const QString scan = grading.scanFiles[0].path;
 
     EXPECT_FALSE(HandMark(grading, kSetA, 1)) << "graded already";

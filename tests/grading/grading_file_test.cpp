@@ -271,6 +271,33 @@ QJsonObject withSheetField(QJsonObject root, const QString& key, const QJsonValu
     return root;
 }
 
+// The field of sheets[index] set to value.
+QJsonObject withFieldOfSheet(QJsonObject root, int index, const QString& key,
+                             const QJsonValue& value) {
+    QJsonArray sheets = root[QStringLiteral("sheets")].toArray();
+    QJsonObject sheet = sheets[index].toObject();
+    sheet[key] = value;
+    sheets[index] = sheet;
+    root[QStringLiteral("sheets")] = sheets;
+    return root;
+}
+
+// The field of every sheet set to value.
+QJsonObject withFieldOfEverySheet(QJsonObject root, const QString& key, const QJsonValue& value) {
+    const qsizetype sheets = root[QStringLiteral("sheets")].toArray().size();
+    for (int i = 0; i < sheets; ++i) root = withFieldOfSheet(root, i, key, value);
+    return root;
+}
+
+// The file's text with its first (or last) `from` replaced by `to`: what a JSON object cannot
+// give, such as a key written twice.
+QByteArray replacedIn(const QJsonObject& root, const QByteArray& from, const QByteArray& to,
+                      bool last = false) {
+    QByteArray text = QJsonDocument(root).toJson();
+    const qsizetype at = last ? text.lastIndexOf(from) : text.indexOf(from);
+    return at < 0 ? QByteArray() : text.replace(at, from.size(), to);
+}
+
 QJsonObject withFileField(QJsonObject root, const QString& key, const QJsonValue& value) {
     QJsonArray files = root[QStringLiteral("scanFiles")].toArray();
     QJsonObject file = files[0].toObject();
@@ -460,7 +487,199 @@ INSTANTIATE_TEST_SUITE_P(
                     r[QStringLiteral("sheets")] = sheets;
                     return json(r);
                 },
-                "セット 7K2MQX のシート 1 が「sheets[0]」と「sheets[2]」の 2 回あります"}),
+                "セット 7K2MQX のシート 1 が「sheets[0]」と「sheets[2]」の 2 回あります"},
+        // A page of the scan is one sheet of paper.
+        BadFile{"two_sheets_from_one_page",
+                [](QJsonObject r) {
+                    return json(withFieldOfSheet(r, 1, QStringLiteral("pageInFile"), 1));
+                },
+                "「sheets[0]」と「sheets[1]」が、ファイル「scan.pdf」の同じページ（1 ページ目）から"
+                "読まれています"},
+        // A set is printed in one go: one sheet count, one unit, one height.
+        BadFile{
+            "one_set_of_two_sizes",
+            [](QJsonObject r) {
+                return json(withFieldOfSheet(r, 0, QStringLiteral("sheets"), 20));
+            },
+            "セット 7K2MQX の枚数（sheets）が「sheets[0]」と「sheets[1]」で違います（20 と 30）"},
+        BadFile{
+            "one_set_in_two_units",
+            [](QJsonObject r) {
+                return json(withFieldOfSheet(r, 1, QStringLiteral("unit"), QStringLiteral("cm")));
+            },
+            "セット 7K2MQX の単位（unit）が「sheets[0]」と「sheets[1]」で違います（cm-mm と cm）"},
+        BadFile{
+            "one_set_of_two_heights",
+            [](QJsonObject r) {
+                return json(withFieldOfSheet(r, 1, QStringLiteral("sheetHeight"), 744));
+            },
+            "セット 7K2MQX のシートの高さ（sheetHeight）が「sheets[0]」と「sheets[1]」で違います"
+            "（732 と 744）"},
+        BadFile{"sheet_from_a_file_that_could_not_be_read",
+                [](QJsonObject r) {
+                    r = withFileField(r, QStringLiteral("size"), -1);
+                    return json(withFileField(r, QStringLiteral("sha256"), QString()));
+                },
+                "「sheets[0].file」のファイル「scan.pdf」は、「scanFiles」で読めなかったファイル"},
+        // Paths name files, as this program writes them.
+        BadFile{"scan_path_of_the_folder_itself",
+                [](QJsonObject r) {
+                    r = withFileField(r, QStringLiteral("path"), QStringLiteral("."));
+                    return json(
+                        withFieldOfEverySheet(r, QStringLiteral("file"), QStringLiteral("")));
+                },
+                "「scanFiles[0].path」の「.」はファイルではなくフォルダーを指しています"},
+        BadFile{"scan_path_of_the_folder_above",
+                [](QJsonObject r) {
+                    r = withFileField(r, QStringLiteral("path"), QStringLiteral(".."));
+                    return json(
+                        withFieldOfEverySheet(r, QStringLiteral("file"), QStringLiteral("..")));
+                },
+                "「scanFiles[0].path」の「..」はファイルではなくフォルダーを指しています"},
+        BadFile{"scan_path_of_a_folder",
+                [](QJsonObject r) {
+                    r = withFileField(r, QStringLiteral("path"), QStringLiteral("scans/"));
+                    return json(
+                        withFieldOfEverySheet(r, QStringLiteral("file"), QStringLiteral("scans/")));
+                },
+                "「scanFiles[0].path」の「scans/」はファイルではなくフォルダーを指しています"},
+        BadFile{"sheet_file_empty",
+                [](QJsonObject r) {
+                    return json(withFieldOfSheet(r, 0, QStringLiteral("file"), QString()));
+                },
+                "「sheets[0].file」は空であってはなりません"},
+        BadFile{"scan_path_not_as_written",
+                [](QJsonObject r) {
+                    r = withFileField(r, QStringLiteral("path"), QStringLiteral("./scan.pdf"));
+                    return json(r);
+                },
+                "「scanFiles[0].path」の「./scan.pdf」は Oxtavel が書くパスの形ではありません"
+                "（採点ファイルのフォルダーからの相対パスで「scan.pdf」と書きます）"},
+        BadFile{"sheet_file_through_a_folder_and_back",
+                [](QJsonObject r) {
+                    return json(withFieldOfSheet(r, 1, QStringLiteral("file"),
+                                                 QStringLiteral("x/../scan.pdf")));
+                },
+                "「sheets[1].file」の「x/../scan.pdf」は Oxtavel が書くパスの形ではありません"},
+        // Qt's parser keeps the last of two keys; the file is refused instead.
+        BadFile{"key_twice_at_the_top",
+                [](QJsonObject r) {
+                    return replacedIn(r, "\"format\"",
+                                      "\"format\": \"oxtavel-grading\",\n    \"format\"");
+                },
+                "全体に「format」が 2 回あります"},
+        BadFile{"key_twice_in_the_first_answer",
+                [](QJsonObject r) {
+                    return replacedIn(r, "\"empty\": false", "\"empty\": true, \"empty\": false");
+                },
+                "「sheets[0].answers[0]」に「empty」が 2 回あります"},
+        BadFile{"key_twice_in_the_last_answer",
+                [](QJsonObject r) {
+                    return replacedIn(r, "\"start\":", "\"start\": 0, \"start\":", true);
+                },
+                "「sheets[1].answers[5]」に「start」が 2 回あります"},
+        BadFile{"key_twice_once_spelled_with_escapes",
+                [](QJsonObject r) {
+                    return replacedIn(r, "\"sheetHeight\": 732",
+                                      "\"sheetHeight\": 732, \"sheet\\u0048eight\": 744");
+                },
+                "「sheets[0]」に「sheetHeight」が 2 回あります"},
+        // The mark's bars end on the largest scale (1000 mm).
+        BadFile{"bar_ending_past_the_largest_scale",
+                [](QJsonObject r) {
+                    r = withSheetField(r, QStringLiteral("start"), 1000, true);
+                    return json(withSheetField(r, QStringLiteral("length"), 1000, true));
+                },
+                "「sheets[0].answers[1]」の棒（始まり 1000 mm、長さ 1000 mm）は、いちばん長い目盛り"
+                "（1000 mm）を越えて終わります"},
+        BadFile{"bar_ending_a_millimetre_past_the_largest_scale",
+                [](QJsonObject r) {
+                    r = withSheetField(r, QStringLiteral("start"), 1, true);
+                    return json(withSheetField(r, QStringLiteral("length"), 1000, true));
+                },
+                "（始まり 1 mm、長さ 1000 mm）は、いちばん長い目盛り（1000 mm）を越えて"}),
     rowName<BadFile>);
+
+// A grading file is read into as much memory as it holds, whatever the limit; a file over the
+// limit is refused unread, and one at it is read.
+TEST(GradingFileBytes, TakeNoMoreMemoryThanTheFileHolds) {
+    QTemporaryDir dir;
+    const TGrading grading = sampleGrading(dir.path());
+    const QString path = GradingFilePath({grading.scanFiles.front().path});
+    ASSERT_TRUE(WriteGradingFile(path, grading).written());
+    const QByteArray written = bytesOf(path);
+    ASSERT_GT(written.size(), 1000);
+
+    const TGradingFileBytes read = ReadGradingFileBytes(path);
+
+    ASSERT_TRUE(read.bytes) << read.error.toStdString();
+    EXPECT_EQ(*read.bytes, written);
+    EXPECT_LE(read.bytes->capacity(), written.size() + 64);
+}
+
+struct SizeRow {
+    std::string name;
+    qint64 bytes;
+    bool read;
+};
+
+class GradingFileSizes : public testing::TestWithParam<SizeRow> {};
+
+TEST_P(GradingFileSizes, OverTheLimitAreRefusedAsTooLarge) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.grading.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(GetParam().bytes));
+    }
+
+    const TGradingFileBytes bytes = ReadGradingFileBytes(path);
+    const TGradingRead read = ReadGradingFile(path);
+
+    EXPECT_EQ(bytes.bytes.has_value(), GetParam().read) << bytes.error.toStdString();
+    if (bytes.bytes) {
+        EXPECT_EQ(bytes.bytes->size(), GetParam().bytes);
+    }
+    EXPECT_FALSE(read.grading.has_value());
+    EXPECT_TRUE(read.error.contains(path)) << read.error.toStdString();
+    EXPECT_EQ(read.error.contains(QStringLiteral("大きすぎます")), !GetParam().read)
+        << read.error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, GradingFileSizes,
+                         testing::Values(SizeRow{"AtTheLimit", kMaxGradingFileBytes, true},
+                                         SizeRow{"OneByteOver", kMaxGradingFileBytes + 1, false}),
+                         rowName<SizeRow>);
+
+// Qt reads a path beginning with ":" as one of its built-in resources. A scan file or a grading
+// file so named is a file like any other: read from the folder, and written back as it was.
+TEST(GradingFile, APathBeginningWithAColonIsAFileAndWritesBackAsItself) {
+    QTemporaryDir dir;
+    TGrading grading = sampleGrading(dir.path());
+    const QString scan = dir.path() + QStringLiteral("/:scan.pdf");
+    ASSERT_TRUE(QFile::rename(grading.scanFiles.front().path, scan));
+    grading.scanFiles.front().path = scan;
+    for (TGradedSheet& sheet : grading.sheets) sheet.file = scan;
+    const QString path = scan + QStringLiteral(".grading.json");
+    ASSERT_TRUE(WriteGradingFile(path, grading).written());
+    const QString text = QString::fromUtf8(bytesOf(path));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"path\": \":scan.pdf\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"file\": \":scan.pdf\"")));
+
+    const TGradingRead read = ReadGradingFile(path);
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    EXPECT_EQ(*read.grading, grading);
+    EXPECT_EQ(CheckScanUnchanged(*read.grading), QString());
+    EXPECT_EQ(GradingJson(*read.grading, path), bytesOf(path));
+
+    // Named from its own folder, as a command line may name it.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const TGradingRead relative = ReadGradingFile(QStringLiteral(":scan.pdf.grading.json"));
+    QDir::setCurrent(before);
+    ASSERT_TRUE(relative.grading) << relative.error.toStdString();
+    EXPECT_EQ(*relative.grading, grading);
+}
 
 }  // namespace

@@ -103,14 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "OX2 7K2MQX 100/100 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
         RoundTripRow{"BarsAtZero", changed(typicalMark(), [](TSetMark& m) { m.problems = {}; }),
                      "OX2 7K2MQX 12/30 P2 0+0 0+0 0+0 0+0 0+0 0+0"},
-        RoundTripRow{"BarsAtTheScalesLimit",
-                     changed(typicalMark(),
-                             [](TSetMark& m) {
-                                 m.problems.fill({1000, 1000});
-                                 m.key = true;
-                             }),
-                     "OX2 7K2MQX 12/30 K2 1000+1000 1000+1000 1000+1000 1000+1000 1000+1000 "
-                     "1000+1000"},
+        // The largest scale runs to 1000 mm: a bar may start there, be as long, or end there.
+        RoundTripRow{
+            "BarsEndingOnTheLargestScale",
+            changed(
+                typicalMark(),
+                [](TSetMark& m) {
+                    m.problems = {{{1000, 0}, {0, 1000}, {500, 500}, {999, 1}, {1, 999}, {0, 0}}};
+                    m.key = true;
+                }),
+            "OX2 7K2MQX 12/30 K2 1000+0 0+1000 500+500 999+1 1+999 0+0"},
         RoundTripRow{"CodeOfZeros",
                      changed(typicalMark(), [](TSetMark& m) { m.code = QStringLiteral("000000"); }),
                      "OX2 000000 12/30 P2 20+35 0+120 5+60 10+45 0+100 30+25"},
@@ -174,6 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfRangeRow{"StartPastTheScalesLimit", [](TSetMark& m) { m.problems[5].start = 1001; }},
         OutOfRangeRow{"NegativeLength", [](TSetMark& m) { m.problems[2].length = -1; }},
         OutOfRangeRow{"LengthPastTheScalesLimit", [](TSetMark& m) { m.problems[3].length = 1001; }},
+        OutOfRangeRow{"BarEndingPastTheLargestScale",
+                      [](TSetMark& m) {
+                          m.problems[1] = {1000, 1000};
+                      }},
+        OutOfRangeRow{"BarEndingAMillimetrePastTheLargestScale",
+                      [](TSetMark& m) {
+                          m.problems[4] = {501, 500};
+                      }},
         OutOfRangeRow{"LowerCaseCode", [](TSetMark& m) { m.code = QStringLiteral("7k2mqx"); }},
         OutOfRangeRow{"CodeWithAHyphen", [](TSetMark& m) { m.code = QStringLiteral("7K2-MQX"); }},
         OutOfRangeRow{"CodeWithAnO", [](TSetMark& m) { m.code = QStringLiteral("7K2MQO"); }},
@@ -240,6 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedRow{"BarWithoutStart", "OX2 7K2MQX 12/30 P2 +35 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"BarLeadingZero", "OX2 7K2MQX 12/30 P2 020+35 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"BarPastTheLimit", "OX2 7K2MQX 12/30 P2 20+1001 0+120 5+60 10+45 0+100 30+25"},
+        // Start and length each within the limit, the bar's end past every scale.
+        MalformedRow{"BarEndingPastTheLargestScale",
+                     "OX2 7K2MQX 12/30 P2 1000+1000 0+120 5+60 10+45 0+100 30+25"},
+        MalformedRow{"BarEndingAMillimetrePastTheLargestScale",
+                     "OX2 7K2MQX 12/30 P2 20+35 0+120 5+60 10+45 0+100 1+1000"},
         MalformedRow{"BarOfFiveDigits",
                      "OX2 7K2MQX 12/30 P2 20+10000 0+120 5+60 10+45 0+100 30+25"},
         MalformedRow{"BarOverflowingAnInt",

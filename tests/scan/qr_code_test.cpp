@@ -17,12 +17,15 @@ namespace {
 
 using ::PrintTo;  // a failing row prints its name
 
+// The longest text a printed page's mark can have: the largest set, the tallest sheet, and bars
+// of seven characters (a bar ends on the largest scale, 1000 mm).
 TSetMark longestMark() {
     TSetMark mark = typicalMark();
     mark.sheet = 100;
     mark.sheets = 100;
     mark.key = true;
-    mark.problems.fill({1000, 1000});
+    mark.sheetHeight = kMaxSheetDesignHeight;
+    mark.problems.fill({500, 500});
     return mark;
 }
 

@@ -5,9 +5,11 @@
 #include <QFontInfo>
 #include <QImage>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "expected_ink.h"
 #include "model/set_page_layout.h"
@@ -174,6 +176,54 @@ INSTANTIATE_TEST_SUITE_P(
                 copier(200, 0, 1.01, {0, 0}, 6, 60, false)},
         PageRow{"SharpGreyAt300Dpi", u"cm", "w.w.w.", copier(300, 0.5, 1.0, {1, 1}, 0, -1, false)}),
     rowName<PageRow>);
+
+// ---------------------------------------------------------------------------------------------
+// Scans larger than the reader works on (3600 pixels on the longer side): A4 at 400 to 600 dpi is
+// read reduced to about half, and the page's transform still takes the paper to the scan as given,
+// read by its code or placed by hand.
+
+struct LargeScanRow {
+    std::string name;
+    Copier copier;
+};
+
+class LargeScanTable : public testing::TestWithParam<LargeScanRow> {};
+
+TEST_P(LargeScanTable, RegistersThePaperOnTheScanAsGiven) {
+    const Copier& copier = GetParam().copier;
+    const TSetMark mark = markOf(kCode, 5, 30, unitRow(u"cm"));
+    const Sheet sheet = writtenSheet(mark, "w.w..w");
+    const QImage image = scan(sheet, copier);
+    ASSERT_GT(std::max(image.width(), image.height()), 3600);
+    const QTransform truth = paperToScan(copier);
+    const double perMm = copier.dpi / 25.4 * copier.scale;
+
+    // The sanitizer pass reads each scan once, by its code.
+    const std::vector<bool> readings =
+        std::getenv("OXTAVEL_SANITIZER_PASS") ? std::vector{false} : std::vector{false, true};
+    for (const bool byHand : readings) {
+        SCOPED_TRACE(byHand ? "placed by hand" : "read by its code");
+        const TScanPage page =
+            byHand ? ReadScanPageAs(image, mark, layoutFor) : ReadScanPage(image, layoutFor);
+        ASSERT_EQ(page.kind, TScanPageKind::Pupil) << page.reason.toStdString();
+        EXPECT_EQ(page.mark, mark);
+        for (const QPointF& p :
+             {QPointF(0, 0), QPointF(kPaper.width(), 0), QPointF(kPaper.width(), kPaper.height()),
+              QPointF(0, kPaper.height()), QPointF(kPaper.width() / 2, kPaper.height() / 2)})
+            EXPECT_LT(distance(page.paperToImage.map(p), truth.map(p)) / perMm,
+                      kRegistrationTolerance)
+                << "paper point " << p.x() << "," << p.y();
+        expectCutOuts(page, sheet);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resolutions, LargeScanTable,
+    testing::Values(
+        LargeScanRow{"TurnedAt400Dpi", copier(400, 1.5, 0.99, {1, -1}, 0, -1, false)},
+        LargeScanRow{"UpsideDownAt500Dpi", copier(500, 180.6, 1.0, {-1, 0}, 0, -1, false)},
+        LargeScanRow{"SidewaysAt600Dpi", copier(600, -90.4, 1.0, {0, 1}, 0, -1, false, true)}),
+    rowName<LargeScanRow>);
 
 // ---------------------------------------------------------------------------------------------
 // Pages scanned straight, a quarter turn at a time, or turned by a hair. An upright code is
