@@ -142,9 +142,39 @@ TGradingAddition AddScanToGrading(const TGrading& grading, const TScanResult& sc
         graded.emplace(TSheetKey{sheet.mark.code, sheet.mark.sheet}, found->second);
     }
 
+    // Each set as its sheets already graded have it: count, unit and height are the set's own.
+    std::map<QString, TSetMark> sets;
+    for (const TGradedSheet& sheet : result.sheets) sets.try_emplace(sheet.mark.code, sheet.mark);
+    const auto unreadable = [&result](const QString& file) {
+        const QString path = ScanFileIdentity(file);
+        return std::any_of(
+            result.scanFiles.begin(), result.scanFiles.end(),
+            [&](const TScanFileFingerprint& f) { return f.path == path && f.size < 0; });
+    };
+
     for (int i = 0; i < int(scan.pages.size()); ++i) {
         const TScanPage& page = scan.pages[std::size_t(i)];
         if (page.kind != TScanPageKind::Pupil || !page.mark) continue;
+        if (graded.count({page.mark->code, page.mark->sheet}) == 0) {
+            addFingerprint(result, page.file);
+            if (unreadable(page.file)) {
+                addition.leftOut.emplace_back(
+                    i, QStringLiteral("ファイル %1 が、読み取ったあとで読めなくなりました。")
+                           .arg(shownFile(page.file)));
+                continue;
+            }
+            const auto [set, first] = sets.try_emplace(page.mark->code, *page.mark);
+            const TSetMark& known = set->second;
+            if (!first && (known.sheets != page.mark->sheets || known.unit != page.mark->unit ||
+                           known.sheetHeight != page.mark->sheetHeight)) {
+                addition.leftOut.emplace_back(
+                    i, QStringLiteral("セット %1 のほかのシートと、枚数・単位・大きさのどれかが"
+                                      "違います（同じセット番号で、設定を変えて印刷し直した"
+                                      "プリントです）。")
+                           .arg(ShownText(page.mark->code)));
+                continue;
+            }
+        }
         const auto [at, isNew] = graded.try_emplace({page.mark->code, page.mark->sheet}, i);
         if (!isNew) {
             if (at->second != i) addition.duplicates.push_back(i);
@@ -152,8 +182,6 @@ TGradingAddition AddScanToGrading(const TGrading& grading, const TScanResult& sc
         }
         result.sheets.push_back(gradedSheet(page, i));
         addition.added.push_back(i);
-        // A page read from a file the caller did not name is still fingerprinted.
-        addFingerprint(result, page.file);
     }
     sortSheets(result.sheets);
     return addition;

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/set_mark.h"
@@ -79,6 +80,10 @@ struct TGradingAddition {
     TGrading grading;
     std::vector<int> added;       // indexes of scan's pages added as sheets
     std::vector<int> duplicates;  // indexes of pupils' pages of sheets already graded
+    // Pupils' pages that cannot be graded with the rest, each with why (Japanese): a page of a
+    // set whose sheets already graded have another sheet count, unit or height (the set's code
+    // printed again with other settings), or a page of a file that can no longer be read.
+    std::vector<std::pair<int, QString>> leftOut;
     QString error;  // Japanese: a sheet of the grading whose page the scan does not hold
 };
 TGradingAddition AddScanToGrading(const TGrading& grading, const TScanResult& scan,

@@ -105,6 +105,12 @@ struct Prompter {
         else
             QMessageBox::warning(parent, QStringLiteral("採点"), message);
     }
+    void notice(const QString& message) const {
+        if (prompts.reportNotice)
+            prompts.reportNotice(message);
+        else
+            QMessageBox::information(parent, QStringLiteral("採点"), message);
+    }
     bool confirm(const QString& question, const QString& yes) const {
         if (prompts.confirm) return prompts.confirm(question, yes);
         QMessageBox box(QMessageBox::Question, QStringLiteral("採点"), question,
@@ -194,6 +200,18 @@ QString additionText(const TScanResult& scan, const TGradingAddition& addition) 
             QStringLiteral("次のページは、もう採点にあるシートと重なるので加えませんでした:\n") +
             pages.join(u'\n');
     }
+    if (!addition.leftOut.empty()) {
+        QStringList pages;
+        for (const auto& [i, why] : addition.leftOut) {
+            const TScanPage& page = scan.pages[std::size_t(i)];
+            pages << QStringLiteral("%1 の %2 ページ目: %3")
+                         .arg(shownPath(page.file))
+                         .arg(page.pageInFile)
+                         .arg(why);
+        }
+        if (!text.isEmpty()) text += u'\n';
+        text += QStringLiteral("次のページは採点に入れられませんでした:\n") + pages.join(u'\n');
+    }
     return text;
 }
 
@@ -213,7 +231,13 @@ std::unique_ptr<TGradingWindow> startAnew(std::shared_ptr<TScanResult> scan,
                                           const QStringList& files, const QString& gradingPath,
                                           const TGradingOpening& opening, QWidget* parent) {
     const Prompter ask{opening.prompts, parent};
-    TGrading grading = MakeGrading(*scan, files);
+    TGradingAddition made = AddScanToGrading(TGrading(), *scan, files);
+    TGrading grading = std::move(made.grading);
+    if (!made.leftOut.empty()) {
+        made.added.clear();
+        made.duplicates.clear();
+        ask.notice(additionText(*scan, made));
+    }
     if (grading.sheets.empty()) {
         ask.error(
             QStringLiteral("このスキャンには、採点できる子どものプリントがありません。"

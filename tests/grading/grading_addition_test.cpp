@@ -104,6 +104,35 @@ TEST(MakeGrading, StartsOnlySurelyEmptyAnswersAsWrongAndFlagsTheUnsureOnes) {
     EXPECT_EQ(figures.unmarked, UnmarkedCount(marked));
 }
 
+// What the grading file could never hold is never graded: a set's code printed again with
+// another sheet count, and the pages of a file gone since it was read. Each is said, and the
+// grading written reads back.
+TEST(AddScanToGrading, LeavesOutWhatItsFileCouldNotHoldAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString file = writeFile(dir.path(), QStringLiteral("scan.pdf"), "%PDF");
+    const QString gone = dir.filePath(QStringLiteral("gone.pdf"));
+    TScanResult scan{{pupilPage(file, 1, kSetA, 1, 4), pupilPage(file, 2, kSetA, 2, 30),
+                      pupilPage(gone, 1, kSetA, 3, 4), pupilPage(file, 3, kSetA, 4, 4)}};
+
+    const TGradingAddition made = AddScanToGrading(TGrading(), scan, {file, gone});
+
+    std::vector<int> sheets;
+    for (const TGradedSheet& sheet : made.grading.sheets) sheets.push_back(sheet.mark.sheet);
+    EXPECT_EQ(sheets, (std::vector<int>{1, 4}));
+    ASSERT_EQ(made.leftOut.size(), 2u);
+    EXPECT_EQ(made.leftOut[0].first, 1);
+    EXPECT_TRUE(made.leftOut[0].second.contains(QStringLiteral("枚数・単位・大きさ")))
+        << made.leftOut[0].second.toStdString();
+    EXPECT_EQ(made.leftOut[1].first, 2);
+    EXPECT_TRUE(made.leftOut[1].second.contains(QStringLiteral("読めなくなりました")))
+        << made.leftOut[1].second.toStdString();
+    const QString path = GradingFilePath({file});
+    ASSERT_TRUE(WriteGradingFile(path, made.grading).written());
+    const TGradingRead read = ReadGradingFile(path);
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    EXPECT_EQ(*read.grading, made.grading);
+}
+
 TEST(AddScanToGrading, AddsALaterScansSheetsKeepsEveryMarkAndLeavesOutDuplicates) {
     TwoScans scans;
     TGrading grading = MakeGrading(scans.firstScan(), {scans.first});
