@@ -697,10 +697,10 @@ Everything below was written by that script.
   {len(parts['train'])} MNIST digits as they are and {args.copies} times written as pencil on a
   scan (stroke thinned or widened, turned up to 15°, sheared, stretched, 22–100 pixels tall,
   grey pencil on paper brought to white or nearly, blur and noise, crops a pixel off), the
-  digits of the seen faces written alike, and marks that are no digit: paper alone, strokes at least 45° off the
-  vertical, arcs, dots and blobs, pieces of the answer's line, halves of digits that look like
-  no digit, two digits squeezed together, units and kana. A mark taller than
-  {TALLEST_NON_DIGIT} times its width is never taught as no digit: it reads as a 1.
+  digits of the seen faces written alike, and marks that are no digit: paper alone, strokes
+  at least 45° off the vertical, arcs, dots and blobs, pieces of the answer's line, halves of
+  digits that look like no digit, two digits squeezed together, units and kana. A mark taller
+  than {TALLEST_NON_DIGIT} times its width is never taught as no digit: it reads as a 1.
 - Took {seconds / 60:.1f} minutes with {args.threads} thread(s) for PyTorch, on a machine
   shared with other work.
 
