@@ -607,8 +607,11 @@ def write_samples(rng, parts, mnist_x, mnist_y, none_x, probabilities, temperatu
     """About twenty normalised images with this model's probabilities, and a few ink images
     with their normalisation, for tests/scan/digit_model_test.cpp."""
     samples = []
+    # Of each digit, the first held-out one the model reads as itself: the tests check that the
+    # program does too.
+    read = probabilities(mnist_x).argmax(1).numpy()
     for d in range(10):
-        i = int(np.nonzero(mnist_y == d)[0][0])
+        i = int(np.nonzero((mnist_y == d) & (read == d))[0][0])
         samples.append((f"held-out MNIST {d}", mnist_x[i]))
     samples.append(("blank", np.zeros((DIGIT_SIZE, DIGIT_SIZE), np.uint8)))
     stroke_image = np.zeros((DIGIT_SIZE, DIGIT_SIZE), np.uint8)
