@@ -89,6 +89,7 @@ public:
         y = paintEndReadings(left, y, width) + kSectionGap;
         if (!m_figures.missing.empty()) y = paintMissing(left, y, width) + kSectionGap;
         y = paintScoreChart(left, y, width) + kSectionGap;
+        y = paintConfirmed(left, y, width);
         paintUnmarked(left, y, width);
     }
 
@@ -235,8 +236,13 @@ private:
             text(QRectF(left, y, width, kLineStep), QStringLiteral("ありません。"), font);
             return y + kLineStep;
         }
-        const QString head = QStringLiteral("%1 個、%2 枚のシート: ")
+        const QString confirmed = m_figures.confirmedEndReadings > 0
+                                      ? QStringLiteral("（うち読み取りの提案を確定したもの %1 個）")
+                                            .arg(m_figures.confirmedEndReadings)
+                                      : QString();
+        const QString head = QStringLiteral("%1 個%2、%3 枚のシート: ")
                                  .arg(m_figures.endReadings)
+                                 .arg(confirmed)
                                  .arg(m_figures.endReadingSheets.size());
         return paintList(left, y, width, head, placesOfEndReadings());
     }
@@ -325,14 +331,31 @@ private:
         return baseline + kChartLabelHeight;
     }
 
+    // How many marks came from the reader's suggestions, confirmed by the teacher; the y below.
+    double paintConfirmed(double left, double y, double width) {
+        if (m_figures.confirmed == 0) return y;
+        text(QRectF(left, y, width, 2 * kLineStep),
+             QStringLiteral("印のうち %1 個は、読み取りの提案を先生が確定したものです。")
+                 .arg(m_figures.confirmed),
+             face(kTextSize), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+        return y + 2 * kLineStep;
+    }
+
     void paintUnmarked(double left, double y, double width) {
         if (m_figures.unmarked == 0) return;
+        QStringList among;
+        if (m_figures.unsure > 0)
+            among << QStringLiteral("要確認 %1 個: 書いてあるかどうか、見て決めてください")
+                         .arg(m_figures.unsure);
+        if (m_figures.suggested > 0)
+            among << QStringLiteral(
+                         "読み取りの提案があって確定していないもの %1 個: "
+                         "確定するまで数えていません")
+                         .arg(m_figures.suggested);
         const QString unsure =
-            m_figures.unsure > 0
-                ? QStringLiteral("（うち要確認 %1 個: 書いてあるかどうか、見て決めてください）")
-                      .arg(m_figures.unsure)
-                : QString();
-        text(QRectF(left, y, width, 3 * kLineStep),
+            among.isEmpty() ? QString()
+                            : QStringLiteral("（うち") + among.join(QStringLiteral("、")) + u'）';
+        text(QRectF(left, y, width, 4 * kLineStep),
              QStringLiteral("まだ丸付けしていない答えが %1 個あります%2。丸付けを終えてから、"
                             "もう一度書き出してください。")
                  .arg(m_figures.unmarked)
@@ -363,15 +386,18 @@ TClassFigures ClassFigures(const TGrading& grading) {
                     break;
                 case TMark::EndReading:
                     endReadings.questions.push_back(q);
+                    if (sheet.confirmed[q]) ++figures.confirmedEndReadings;
                     break;
                 case TMark::Unmarked:
                     ++figures.unmarked;
                     if (sheet.unsure[q]) ++figures.unsure;
+                    if (PendingSuggestion(sheet, q) != TMark::Unmarked) ++figures.suggested;
                     break;
                 case TMark::Wrong:
                     break;
             }
         }
+        figures.confirmed += int(std::count(sheet.confirmed.begin(), sheet.confirmed.end(), true));
         figures.endReadings += int(endReadings.questions.size());
         if (!endReadings.questions.empty())
             figures.endReadingSheets.push_back(std::move(endReadings));

@@ -22,12 +22,17 @@ struct TClassFigures {
     std::array<int, kMarkProblems> correct{};          // sheets with the answer marked ○
     std::array<int, kMarkProblems + 1> scoreSheets{};  // sheets with each score 0 … 6
     int endReadings = 0;                               // answers marked まちがい例
-    std::vector<TEndReadingSheet> endReadingSheets;    // in the grading's order
-    int unmarked = 0;                                  // answers not yet marked
+    int confirmedEndReadings = 0;  // of those, suggestions of the reader the teacher confirmed
+    std::vector<TEndReadingSheet> endReadingSheets;  // in the grading's order
+    int unmarked = 0;                                // answers not yet marked
     int unsure = 0;  // of those, the answers the reader could not tell written from empty (要確認)
+    int suggested = 0;  // of those, the answers with a suggested mark not yet confirmed
+    int confirmed = 0;  // marks that are suggestions of the reader the teacher confirmed
     std::vector<TMissingSheet> missing;  // 未提出, as MissingSheets gives them
 };
 
+// The figures count the marks alone: a suggestion of the reader counts once the teacher confirmed
+// it, as the teacher's own mark does, and never before.
 TClassFigures ClassFigures(const TGrading& grading);
 
 // The share of sheets with the question (0 … 5) marked ○, in whole percent, rounded; 0 for no
@@ -40,7 +45,8 @@ QString SheetLabel(const TGrading& grading, int entry);
 
 // Writes the report as one landscape A4 page, all or nothing: a heading with the set code and
 // the date, each sheet's score, each question's share of ○, the answers marked まちがい例 and on
-// which sheets, the sheets not handed in (未提出) by their labels, a bar chart of the scores, and
-// how many answers are not yet marked, if any. Its work grows linearly with the sheets.
+// which sheets, the sheets not handed in (未提出) by their labels, a bar chart of the scores, how
+// many marks are confirmed suggestions of the reader, and how many answers are not yet marked
+// (suggested or not), if any. Its work grows linearly with the sheets.
 TFileResult WriteClassReportPdf(const TGrading& grading, const QString& path,
                                 const QDate& date = QDate::currentDate());

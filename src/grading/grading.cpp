@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <utility>
@@ -333,6 +334,115 @@ QString MarkText(TMark mark, bool empty, bool unsure) {
             return unsure ? QStringLiteral("要確認") : QString();
     }
     return {};
+}
+
+TMark SuggestedMark(TSuggestion suggestion) {
+    switch (suggestion) {
+        case TSuggestion::Correct:
+            return TMark::Correct;
+        case TSuggestion::End:
+            return TMark::EndReading;
+        case TSuggestion::Wrong:
+        case TSuggestion::Empty:
+            return TMark::Wrong;
+        case TSuggestion::None:
+        case TSuggestion::Unsure:
+            return TMark::Unmarked;
+    }
+    return TMark::Unmarked;
+}
+
+TMark SuggestedMark(const TGradedSheet& sheet, int question) {
+    if (question < 0 || question >= kMarkProblems || sheet.unsure[std::size_t(question)])
+        return TMark::Unmarked;
+    return SuggestedMark(sheet.readings[std::size_t(question)].suggestion);
+}
+
+TMark PendingSuggestion(const TGradedSheet& sheet, int question) {
+    if (question < 0 || question >= kMarkProblems ||
+        sheet.marks[std::size_t(question)] != TMark::Unmarked)
+        return TMark::Unmarked;
+    return SuggestedMark(sheet, question);
+}
+
+bool NeedsLook(const TGradedSheet& sheet, int question) {
+    const auto q = std::size_t(question);
+    return question >= 0 && question < kMarkProblems && sheet.marks[q] == TMark::Unmarked &&
+           (sheet.unsure[q] || sheet.readings[q].suggestion == TSuggestion::Unsure);
+}
+
+void SetTeacherMark(TGradedSheet& sheet, int question, TMark mark) {
+    if (question < 0 || question >= kMarkProblems) return;
+    sheet.marks[std::size_t(question)] = mark;
+    sheet.confirmed[std::size_t(question)] = false;
+}
+
+int ConfirmSuggestions(TGrading& grading, int question) {
+    int count = 0;
+    for (TGradedSheet& sheet : grading.sheets) {
+        const TMark suggested = PendingSuggestion(sheet, question);
+        if (suggested == TMark::Unmarked) continue;
+        sheet.marks[std::size_t(question)] = suggested;
+        sheet.confirmed[std::size_t(question)] = true;
+        ++count;
+    }
+    return count;
+}
+
+int SuggestedCount(const TGrading& grading, int question) {
+    int count = 0;
+    for (const TGradedSheet& sheet : grading.sheets)
+        if (PendingSuggestion(sheet, question) != TMark::Unmarked) ++count;
+    return count;
+}
+
+int SuggestedCount(const TGrading& grading) {
+    int count = 0;
+    for (int q = 0; q < kMarkProblems; ++q) count += SuggestedCount(grading, q);
+    return count;
+}
+
+int ConfirmedCount(const TGrading& grading) {
+    int count = 0;
+    for (const TGradedSheet& sheet : grading.sheets)
+        count += int(std::count(sheet.confirmed.begin(), sheet.confirmed.end(), true));
+    return count;
+}
+
+bool HasReadings(const TGrading& grading) {
+    return std::any_of(grading.sheets.begin(), grading.sheets.end(), [](const TGradedSheet& s) {
+        return std::any_of(s.readings.begin(), s.readings.end(), [](const TAnswerReading& r) {
+            return r.suggestion != TSuggestion::None;
+        });
+    });
+}
+
+int ApplyReadings(TGrading& grading, const std::vector<TPageReadings>& readings) {
+    int changed = 0;
+    for (TGradedSheet& sheet : grading.sheets) {
+        if (sheet.scanIndex < 0 || sheet.scanIndex >= int(readings.size())) continue;
+        const TPageReadings& page = readings[std::size_t(sheet.scanIndex)];
+        for (std::size_t q = 0; q < std::size_t(kMarkProblems); ++q) {
+            TAnswerReading reading = page[q];
+            if (reading.suggestion == TSuggestion::None || sheet.confirmed[q]) continue;
+            // NaN fails every comparison: it becomes 0, no confidence at all.
+            reading.confidence = reading.confidence >= 0 ? std::min(reading.confidence, 1.0) : 0;
+            if (sheet.byHand && reading.suggestion != TSuggestion::Empty)
+                reading.suggestion = TSuggestion::Unsure;
+            if (sheet.readings[q] == reading) continue;
+            sheet.readings[q] = std::move(reading);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+QString ReadingText(const TAnswerReading& reading) {
+    if (reading.text.isEmpty()) return {};
+    QString shown;
+    for (const QString& part : reading.text.split(u' ', Qt::SkipEmptyParts))
+        shown += QStringLiteral("「%1」").arg(ShownText(part, 40));
+    return shown;
 }
 
 QString AnswerWithUnit(int lengthMm, int unit) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -26,6 +27,16 @@ enum class TMark {
     EndReading  // × : the pupil read the scale at the bar's end (まちがい例)
 };
 
+// What the reader made of an answer's writing. None: not read.
+enum class TSuggestion : std::uint8_t { None, Correct, End, Wrong, Unsure, Empty };
+struct TAnswerReading {
+    // Digits as read; the two parts of "cm, mm" separated by one space; empty for none.
+    QString text;
+    double confidence = 0;  // 0–1
+    TSuggestion suggestion = TSuggestion::None;
+    friend bool operator==(const TAnswerReading&, const TAnswerReading&) = default;
+};
+
 // One pupil's sheet as graded.
 struct TGradedSheet {
     TSetMark mark;       // the page's mark (a pupil's page, never a key): code, k/N, unit, problems
@@ -38,7 +49,14 @@ struct TGradedSheet {
     // The answers the reader could not tell written from empty (要確認): faint or tiny marks and
     // nothing surely written. They start unmarked, and the teacher looks at them first.
     std::array<bool, kMarkProblems> unsure{};
+    // The teacher's marks. A suggestion of the reader is not a mark until the teacher confirms it:
+    // the answer stays Unmarked here, and the window shows the suggested mark, lighter.
     std::array<TMark, kMarkProblems> marks{};
+    // What the reader read in each answer, and the mark it suggests (see SuggestedMark).
+    std::array<TAnswerReading, kMarkProblems> readings{};
+    // True: the answer's mark is a suggestion the teacher confirmed; false with a mark: the
+    // teacher's own key (or 無回答 as the ink judgement found it).
+    std::array<bool, kMarkProblems> confirmed{};
     // Placed by the teacher: the page's code could not be read, so its bars are not known (all
     // 0 in mark) and no correct answer is shown; the teacher marks from the writing alone.
     bool byHand = false;
@@ -146,6 +164,53 @@ int UnmarkedCount(const TGrading& grading);
 QString MarkText(TMark mark, bool empty, bool unsure = false);
 // The answers the reader was unsure of and the teacher has not marked yet, in the whole grading.
 int UnsureCount(const TGrading& grading);
+
+// Suggested marks. The program suggests, the teacher decides: a suggestion stays out of the marks
+// (and so out of scores, reports and returned pages) until the teacher confirms it, and any mark
+// the teacher gives an answer wins over it.
+
+// The mark a suggestion stands for: Correct ○, End まちがい例, Wrong ×, Empty × (無回答); none
+// (Unmarked) for Unsure, which the teacher looks at, and for None.
+TMark SuggestedMark(TSuggestion suggestion);
+// The mark the reader suggests for the sheet's answer to question (0 … kMarkProblems - 1), whether
+// or not the teacher has marked it; Unmarked for none, and for an answer the ink judgement could
+// not tell written from empty (要確認), which the teacher looks at first whatever was read.
+TMark SuggestedMark(const TGradedSheet& sheet, int question);
+// The suggested mark of an answer not yet marked, waiting to be confirmed; Unmarked otherwise.
+TMark PendingSuggestion(const TGradedSheet& sheet, int question);
+// Whether the answer comes first in its question for the teacher to look at: not yet marked, and
+// the ink judgement (要確認) or the reader (TSuggestion::Unsure) was unsure of it.
+bool NeedsLook(const TGradedSheet& sheet, int question);
+
+// The teacher's own mark for the answer (Unmarked takes the mark away): never a confirmed
+// suggestion, whatever was suggested.
+void SetTeacherMark(TGradedSheet& sheet, int question, TMark mark);
+// Confirms every suggestion of question waiting in the grading (PendingSuggestion): the mark
+// becomes the suggested one, flagged confirmed. Answers marked already and those without a
+// suggested mark (TSuggestion::Unsure, 要確認) stay as they are. The number confirmed.
+int ConfirmSuggestions(TGrading& grading, int question);
+// Answers not yet marked with a suggested mark waiting, in the whole grading or in one question.
+int SuggestedCount(const TGrading& grading);
+int SuggestedCount(const TGrading& grading, int question);
+// Marks that are confirmed suggestions, in the whole grading.
+int ConfirmedCount(const TGrading& grading);
+// Whether the reader read any answer of the grading.
+bool HasReadings(const TGrading& grading);
+
+// The reader's readings of a scan's pages, indexed by the page's index among the scan's pages
+// (TScanResult::pages, as TGradedSheet::scanIndex); a page not read has no readings (None).
+using TPageReadings = std::array<TAnswerReading, kMarkProblems>;
+// Puts readings into the grading's sheets by their scanIndex; a sheet beyond readings, and an
+// answer read None, keep what they had (a grading resumed from its file keeps its readings). An
+// answer whose suggestion the teacher confirmed keeps the reading confirmed. A confidence is kept
+// within 0–1. A page placed by hand has no known bars, so nothing can be judged right or wrong:
+// its readings keep their text and suggest no mark (Unsure) unless the answer is empty. Marks are
+// never changed. The number of answers whose reading changed.
+int ApplyReadings(TGrading& grading, const std::vector<TPageReadings>& readings);
+
+// How a reading reads in a cell: 「12.6」, the two parts of "cm, mm" as 「12」「6」; empty for no
+// text.
+QString ReadingText(const TAnswerReading& reading);
 
 // The correct answer as a pupil writes it in the unit (row of kUnitChoices), the unit included:
 // センチメートル "12.4センチメートル", cm "12.4cm", cm, mm "12cm4mm", なし "12cm4mm" (as the key

@@ -45,6 +45,17 @@ constexpr TMarkWord kMarkWords[] = {
     {TMark::EndReading, u"end-reading"},
 };
 
+// The reader's suggestions, as the file names them.
+struct TSuggestionWord {
+    TSuggestion suggestion;
+    QStringView word;
+};
+constexpr TSuggestionWord kSuggestionWords[] = {
+    {TSuggestion::Correct, u"correct"}, {TSuggestion::End, u"end"},
+    {TSuggestion::Wrong, u"wrong"},     {TSuggestion::Unsure, u"unsure"},
+    {TSuggestion::Empty, u"empty"},
+};
+
 namespace key {
 constexpr QLatin1StringView format("format");
 constexpr QLatin1StringView version("version");
@@ -68,6 +79,10 @@ constexpr QLatin1StringView empty("empty");
 constexpr QLatin1StringView unsure("unsure");
 constexpr QLatin1StringView mark("mark");
 constexpr QLatin1StringView byHand("byHand");
+constexpr QLatin1StringView reading("reading");
+constexpr QLatin1StringView confidence("confidence");
+constexpr QLatin1StringView suggestion("suggestion");
+constexpr QLatin1StringView confirmed("confirmed");
 }  // namespace key
 
 constexpr QStringView kCannotRead = u"採点ファイル「%1」を読めません（%2）。";
@@ -90,6 +105,30 @@ QString markWord(TMark mark) {
     for (const TMarkWord& w : kMarkWords)
         if (w.mark == mark) return w.word.toString();
     return {};
+}
+
+QString suggestionWord(TSuggestion suggestion) {
+    for (const TSuggestionWord& w : kSuggestionWords)
+        if (w.suggestion == suggestion) return w.word.toString();
+    return {};
+}
+
+// An answer's reading, only where the reader read it, and "confirmed" only where true: a grading
+// without readings is written as before.
+void insertReading(QJsonObject& answer, const TGradedSheet& s, int question) {
+    const auto q = std::size_t(question);
+    const TAnswerReading& reading = s.readings[q];
+    if (reading.suggestion != TSuggestion::None) {
+        answer.insert(key::reading, reading.text);
+        // Within 0–1 as the reader reads it back; NaN fails every comparison and becomes 0.
+        answer.insert(key::confidence,
+                      reading.confidence >= 0 ? std::min(reading.confidence, 1.0) : 0.0);
+        answer.insert(key::suggestion, suggestionWord(reading.suggestion));
+    }
+    // Only a confirmation that still holds, so that the file always reads back.
+    const TMark suggested = SuggestedMark(s, question);
+    if (s.confirmed[q] && suggested != TMark::Unmarked && s.marks[q] == suggested)
+        answer.insert(key::confirmed, true);
 }
 
 // A file's clean absolute path. Qt takes a path beginning with ":" for one of its built-in
@@ -280,6 +319,59 @@ TMark readMark(TStrictReader& r, const QJsonValue& value, const QString& place) 
     return TMark::Unmarked;
 }
 
+TSuggestion readSuggestion(TStrictReader& r, const QJsonValue& value, const QString& place) {
+    const QString word = r.string(value, place);
+    if (!r.ok()) return TSuggestion::None;
+    QStringList words;
+    for (const TSuggestionWord& w : kSuggestionWords) {
+        if (w.word == word) return w.suggestion;
+        words << w.word.toString();
+    }
+    r.refuse(QStringLiteral("%1の「%2」は読み取りの提案ではありません（%3 のどれか）")
+                 .arg(TStrictReader::placeName(place), ShownText(word), words.join(u'、')));
+    return TSuggestion::None;
+}
+
+// What the reader read in answer question of s, and whether the teacher confirmed its suggestion
+// (read after the answer's mark): "reading", "confidence" and "suggestion" come together or not
+// at all, and "confirmed" only where the mark is the one the suggestion stands for.
+void readAnswerReading(TStrictReader& r, const QJsonObject& a, const QString& at, TGradedSheet& s,
+                       int question) {
+    const auto q = std::size_t(question);
+    TAnswerReading& reading = s.readings[q];
+    if (a.contains(key::suggestion)) {
+        for (const QLatin1StringView part : {key::reading, key::confidence})
+            if (r.ok() && !a.contains(part))
+                r.refuse(QStringLiteral("%1に「%2」がありません（「suggestion」があるとき）")
+                             .arg(TStrictReader::placeName(at), part));
+        reading.suggestion = readSuggestion(r, a[key::suggestion], field(at, key::suggestion));
+        reading.text = r.string(a[key::reading], field(at, key::reading));
+        const QJsonValue confidence = a[key::confidence];
+        const QString place = field(at, key::confidence);
+        if (r.ok() && !confidence.isDouble()) r.refuse(place, u"数（0～1）でなければなりません");
+        reading.confidence = r.ok() ? confidence.toDouble() : 0;
+        if (r.ok() && !(reading.confidence >= 0 && reading.confidence <= 1))
+            r.refuse(QStringLiteral("%1の値 %2 は 0～1 の範囲にありません")
+                         .arg(TStrictReader::placeName(place))
+                         .arg(reading.confidence));
+    } else {
+        for (const QLatin1StringView part : {key::reading, key::confidence})
+            if (r.ok() && a.contains(part))
+                r.refuse(QStringLiteral("%1の「%2」は「suggestion」なしには書けません")
+                             .arg(TStrictReader::placeName(at), part));
+    }
+    if (a.contains(key::confirmed))
+        s.confirmed[q] = r.boolean(a[key::confirmed], field(at, key::confirmed));
+    if (!r.ok() || !s.confirmed[q]) return;
+    const TMark suggested = SuggestedMark(s, question);
+    if (suggested == TMark::Unmarked)
+        r.refuse(at,
+                 u"提案を確定したことになっていますが、確定できる提案（correct、end、wrong、"
+                 u"empty）がありません");
+    else if (s.marks[q] != suggested)
+        r.refuse(at, u"提案を確定したことになっていますが、印が提案の印と違います");
+}
+
 TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString& place,
                        const QDir& folder, const std::vector<TScanFileFingerprint>& files) {
     const QJsonObject o = r.object(value, place,
@@ -336,8 +428,9 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
     if (!r.ok()) return s;
     for (int i = 0; i < kMarkProblems; ++i) {
         const QString at = item(answersPlace, i);
-        const QJsonObject a = r.object(
-            answers[i], at, {key::start, key::length, key::empty, key::mark}, {key::unsure});
+        const QJsonObject a =
+            r.object(answers[i], at, {key::start, key::length, key::empty, key::mark},
+                     {key::unsure, key::reading, key::confidence, key::suggestion, key::confirmed});
         s.mark.problems[i].start =
             int(r.integer(a[key::start], field(at, key::start), 0, kScaleMaxLimits.max));
         s.mark.problems[i].length =
@@ -355,6 +448,7 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
         if (r.ok() && s.empty[i] && s.unsure[i])
             r.refuse(at, u"無回答と要確認の両方になっています");
         s.marks[i] = readMark(r, a[key::mark], field(at, key::mark));
+        readAnswerReading(r, a, at, s, i);
     }
     // Every field is in range by now; the mark's own rules have the last word.
     if (r.ok() && SetMarkText(s.mark).isEmpty())
@@ -568,6 +662,7 @@ QByteArray GradingJson(const TGrading& grading, const QString& gradingFilePath) 
                                {key::mark, markWord(s.marks[i])}};
             // Only where true, so that a grading without such answers reads as before.
             if (s.unsure[i]) answer.insert(key::unsure, true);
+            insertReading(answer, s, i);
             answers.append(answer);
         }
         QJsonObject sheet{{key::code, s.mark.code},

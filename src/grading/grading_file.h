@@ -23,6 +23,9 @@
 //               "byHand": true,
 //               "answers": [
 //                   { "start": 20, "length": 35, "empty": false, "mark": "correct" },
+//                   { "start": 0, "length": 126, "empty": false, "mark": "correct",
+//                     "reading": "12.6", "confidence": 0.97, "suggestion": "correct",
+//                     "confirmed": true },
 //                   … six answers, top down …
 //               ]
 //           },
@@ -52,10 +55,16 @@
 //   there (無回答); "mark" one of "unmarked", "correct", "wrong", "end-reading" (まちがい例: the
 //   reading at the bar's end); "unsure" is there, true, only for an answer the reader could not
 //   tell written from empty (要確認; never with "empty").
-// Every field but "byHand", "markVersion" and "unsure" must be there, with its type, once; no
-// other field may be. A sheet appears once, from a page of its own of a file that was read; the
-// sheets of a set share their "sheets", "unit" and "sheetHeight". The sheets of a set need not all
-// be there: those missing are 未提出.
+//   Where the reader read the pupil's digits: "reading" the digits as read (the two parts of
+//   "cm, mm" separated by one space; empty for none), "confidence" how sure it was (0–1) and
+//   "suggestion" the mark it suggests, one of "correct", "end" (まちがい例), "wrong", "unsure"
+//   (the teacher looks) and "empty" (無回答) — the three together. "confirmed" is there, true,
+//   only where the teacher confirmed the suggestion, and "mark" is then the suggested mark; an
+//   answer marked without it was marked by the teacher's own key.
+// Every field but "byHand", "markVersion", "unsure", "reading", "confidence", "suggestion" and
+// "confirmed" must be there, with its type, once; no other field may be. A sheet appears once,
+// from a page of its own of a file that was read; the sheets of a set share their "sheets",
+// "unit" and "sheetHeight". The sheets of a set need not all be there: those missing are 未提出.
 
 // The grading file of a scan: beside the first scan file, named after it ("scan.pdf" →
 // "scan.pdf.grading.json"); empty for no files.

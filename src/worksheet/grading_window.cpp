@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -12,9 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,50 +32,21 @@
 #include "scan/scan_reader.h"
 #include "worksheet/answer_page_view.h"
 #include "worksheet/assign_page_dialog.h"
+#include "worksheet/grading_grid.h"
 
 namespace {
 
-// The grid's measures, in the window's logical pixels.
-// A question's cut-outs are drawn at one scale for every cell, as large as lets its widest
-// writing fit kWritingWidth and kWritingHeight, within these bounds (pixels per millimetre of
-// paper): at the least, 6 mm digits come out 24 pixels tall, which a teacher reads at a glance.
-constexpr double kMinPixelsPerMm = 4;
-constexpr double kMaxPixelsPerMm = 7;
-// With writing this large, three cells stand side by side and two rows one above the other in
-// the window's first size (kMinWindowWidth × kMinWindowHeight).
-constexpr int kWritingWidth = 216;
-constexpr int kWritingHeight = 160;
-constexpr int kPadding = 8;  // inside a cell
-constexpr int kLineGap = 4;  // between the label, the writing and the answers
-constexpr int kGap = 8;      // between cells
-constexpr int kAreaGap = 6;  // between the two writing areas of "cm, mm"
-constexpr int kBadge = 64;   // the mark's square, right in the cell
-constexpr int kMinCellWidth = 240;
-constexpr int kFocusFrame = 4;  // the current cell's frame
-constexpr int kBadgeFont = 48;  // pixel size of ○ and ×
+// The window's first size, logical pixels: four of the narrowest cells side by side, and two
+// rows of cells with writing of the largest scale one above the other.
 constexpr int kMinWindowWidth = 900;
 constexpr int kMinWindowHeight = 620;
 
-const QColor kAnswerRed(0xD0, 0x00, 0x00);
-const QColor kEndReadingGrey(0x80, 0x80, 0x80);
-const QColor kCorrectRed(0xE0, 0x10, 0x10);
-const QColor kWrongBlue(0x10, 0x50, 0xC8);
-const QColor kEndReadingOrange(0xC8, 0x64, 0x00);
-const QColor kFocusBlue(0x1E, 0x64, 0xDC);
-const QColor kMarkedBack(0xF3, 0xF3, 0xF3);
-const QColor kCellBorder(0xC0, 0xC0, 0xC0);
 const QColor kStatusRed(0xC0, 0x00, 0x00);
 
 const QString kPdfFilter = QStringLiteral("PDFファイル (*.pdf)");
 const QString kScanFilter =
     QStringLiteral("スキャン (*.pdf *.png *.jpg *.jpeg *.tif *.tiff);;すべてのファイル (*)");
 const QString kGradingFilter = QStringLiteral("採点ファイル (*.grading.json)");
-
-// A pixmap's size on screen, logical pixels, rounded up so that none of it is cut off.
-QSize shownSize(const QPixmap& pixmap) {
-    const QSizeF size = pixmap.deviceIndependentSize();
-    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
-}
 
 // A file's name as a message shows it: outside text, escaped.
 QString shownPath(const QString& path) {
@@ -317,160 +286,6 @@ std::shared_ptr<TScanResult> pagesOf(const TGrading& grading, const QString& gra
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The grid: one cell per pupil's sheet, drawn from the window's grading and its scaled cut-outs.
-
-class TGradingGrid : public QWidget {
-public:
-    explicit TGradingGrid(TGradingWindow& window) : QWidget(&window), m_window(window) {
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        painter.fillRect(event->rect(), palette().color(QPalette::Window));
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const int count = int(m_window.m_grading.sheets.size());
-        for (int entry = 0; entry < count; ++entry) {
-            const QRect cell = m_window.CellRect(entry);
-            if (cell.intersects(event->rect())) paintCell(painter, entry, cell);
-        }
-    }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        const int count = int(m_window.m_grading.sheets.size());
-        for (int entry = 0; entry < count; ++entry)
-            if (m_window.CellRect(entry).contains(event->position().toPoint())) {
-                m_window.SetCurrentEntry(entry);
-                return;
-            }
-    }
-
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        const int count = int(m_window.m_grading.sheets.size());
-        for (int entry = 0; entry < count; ++entry)
-            if (m_window.CellRect(entry).contains(event->position().toPoint())) {
-                m_window.SetCurrentEntry(entry);
-                m_window.ShowAnswerPage();
-                return;
-            }
-    }
-
-private:
-    void paintCell(QPainter& painter, int entry, const QRect& cell) {
-        const TGradingCell shown = m_window.Cell(entry);
-        const bool current = entry == m_window.m_entry;
-        painter.save();
-        painter.setPen(QPen(kCellBorder, 1));
-        painter.setBrush(shown.mark == TMark::Unmarked ? QColor(Qt::white) : kMarkedBack);
-        painter.drawRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5));
-
-        const QFontMetrics metrics(font());
-        const int line = metrics.height();
-        const QRect inner = cell.adjusted(kPadding, kPadding, -kPadding - kBadge, -kPadding);
-        QFont bold = font();
-        bold.setBold(true);
-        painter.setFont(bold);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRect(inner.left(), inner.top(), inner.width(), line),
-                         Qt::AlignLeft | Qt::AlignVCenter, shown.label);
-
-        // The pupil's writing, whole; where the reader found no ink it says 無回答 beside the
-        // label, where it could not tell 要確認 (until marked), and the cut-out stays in view
-        // for the teacher to check.
-        const std::vector<QPixmap>& pixmaps = m_window.pixmapsOf(m_window.m_question)[entry];
-        const bool unsure = shown.unsure && shown.mark == TMark::Unmarked;
-        if (shown.empty || unsure) {
-            QFont note = font();
-            note.setBold(unsure);
-            painter.setFont(note);
-            painter.setPen(unsure ? kEndReadingOrange : kEndReadingGrey);
-            painter.drawText(QRect(inner.left(), inner.top(), inner.width(), line),
-                             Qt::AlignRight | Qt::AlignVCenter,
-                             unsure ? QStringLiteral("要確認") : QStringLiteral("無回答"));
-        }
-        painter.setBrush(Qt::NoBrush);
-        const QColor frame = unsure        ? kEndReadingOrange
-                             : shown.empty ? kEndReadingGrey
-                                           : kCellBorder;
-        painter.setPen(QPen(frame, 1, shown.empty || unsure ? Qt::DashLine : Qt::SolidLine));
-        if (pixmaps.empty()) {
-            const QRect writing(inner.left(), inner.top() + line + kLineGap, inner.width(),
-                                inner.height() - 2 * line - 2 * kLineGap);
-            painter.drawRect(writing.adjusted(0, 0, -1, -1));
-        }
-        for (int area = 0; area < int(pixmaps.size()); ++area) {
-            const QRect rect = m_window.WritingRect(entry, area);
-            painter.drawPixmap(rect.topLeft(), pixmaps[std::size_t(area)]);
-            // Just outside the cut-out, so that no pixel of the writing is covered.
-            painter.drawRect(QRectF(rect).adjusted(-0.5, -0.5, 0.5, 0.5));
-        }
-
-        // The correct answer in red, the reading at the bar's end in grey.
-        painter.setFont(font());
-        const QRect answers(inner.left(), inner.bottom() - line + 1, inner.width() + kBadge, line);
-        painter.setPen(kAnswerRed);
-        const QString answer = QStringLiteral("正答 %1").arg(shown.answer);
-        painter.drawText(answers, Qt::AlignLeft | Qt::AlignVCenter, answer);
-        if (!shown.endReading.isEmpty()) {
-            painter.setPen(kEndReadingGrey);
-            painter.drawText(answers.adjusted(metrics.horizontalAdvance(answer) + 12, 0, 0, 0),
-                             Qt::AlignLeft | Qt::AlignVCenter,
-                             QStringLiteral("まちがい例 %1").arg(shown.endReading));
-        }
-
-        paintBadge(
-            painter,
-            QRect(cell.right() - kPadding - kBadge + 1, cell.top() + kPadding, kBadge, kBadge),
-            shown.mark);
-        if (current) {
-            painter.setPen(QPen(kFocusBlue, kFocusFrame));
-            painter.setBrush(Qt::NoBrush);
-            const double half = kFocusFrame / 2.0;
-            painter.drawRect(QRectF(cell).adjusted(half, half, -half, -half));
-        }
-        painter.restore();
-    }
-
-    void paintBadge(QPainter& painter, const QRect& box, TMark mark) {
-        switch (mark) {
-            case TMark::Unmarked:
-                return;
-            case TMark::Correct:
-                painter.setPen(QPen(kCorrectRed, 5));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawEllipse(QRectF(box).adjusted(6, 6, -6, -6));
-                return;
-            case TMark::Wrong: {
-                painter.setPen(QPen(kWrongBlue, 5, Qt::SolidLine, Qt::RoundCap));
-                const QRectF cross = QRectF(box).adjusted(12, 12, -12, -12);
-                painter.drawLine(cross.topLeft(), cross.bottomRight());
-                painter.drawLine(cross.topRight(), cross.bottomLeft());
-                return;
-            }
-            case TMark::EndReading: {
-                QFont badge = font();
-                badge.setBold(true);
-                painter.setFont(badge);
-                const int width =
-                    QFontMetrics(badge).horizontalAdvance(QStringLiteral("まちがい例"));
-                const QRectF frame(box.right() + 1 - width - 10, box.top() + 14, width + 10,
-                                   box.height() - 28);
-                painter.setPen(QPen(kEndReadingOrange, 2));
-                painter.setBrush(Qt::white);
-                painter.drawRoundedRect(frame, 4, 4);
-                painter.setPen(kEndReadingOrange);
-                painter.drawText(frame, Qt::AlignCenter, QStringLiteral("まちがい例"));
-                return;
-            }
-        }
-    }
-
-    TGradingWindow& m_window;
-};
-
-// ---------------------------------------------------------------------------------------------
 
 TGradingWindow::TGradingWindow(std::shared_ptr<const TScanResult> scan, TGrading grading,
                                const QString& gradingPath, TLayoutProvider layoutFor,
@@ -497,11 +312,17 @@ TGradingWindow::TGradingWindow(std::shared_ptr<const TScanResult> scan, TGrading
     TabQuestions->setExpanding(false);
     for (int q = 0; q < kMarkProblems; ++q) TabQuestions->addTab(QStringLiteral("問%1").arg(q + 1));
     top->addWidget(TabQuestions);
+    CheckSheetOrder = new QCheckBox(QStringLiteral("シートの順に並べる"), central);
+    CheckSheetOrder->setFocusPolicy(Qt::NoFocus);
+    CheckSheetOrder->setToolTip(
+        QStringLiteral("要確認の答えや読み取りに自信のない答えを先にせず、シートの順に並べます"));
+    top->addWidget(CheckSheetOrder);
     top->addStretch(1);
     LabelCounter = new QLabel(central);
     QFont counterFont = LabelCounter->font();
     counterFont.setBold(true);
     LabelCounter->setFont(counterFont);
+    LabelCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(LabelCounter);
     layout->addLayout(top);
 
@@ -525,10 +346,11 @@ TGradingWindow::TGradingWindow(std::shared_ptr<const TScanResult> scan, TGrading
     layout->addWidget(buildButtons());
     setCentralWidget(central);
     setFocusProxy(m_grid);
-    resize(std::max(kMinWindowWidth, 4 * kMinCellWidth), kMinWindowHeight);
+    resize(std::max(kMinWindowWidth, 4 * kGradingMinCellWidth), kMinWindowHeight);
 
     connect(TabQuestions, &QTabBar::currentChanged, this,
             [this](int index) { SetCurrentQuestion(index); });
+    connect(CheckSheetOrder, &QCheckBox::toggled, this, &TGradingWindow::SetSheetOrder);
 
     // Resumed where grading stopped: the first question with an answer not yet marked.
     int question = 0;
@@ -561,6 +383,19 @@ void TGradingWindow::buildMenu() {
     connect(ActionAddScan, &QAction::triggered, this, &TGradingWindow::AddScanFilesClick);
     connect(ActionAssignPages, &QAction::triggered, this, &TGradingWindow::AssignPagesClick);
     connect(ActionClose, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* marks = menuBar()->addMenu(QStringLiteral("丸付け(&M)"));
+    // Enter is the window's key (HandleKey), shown here, not a shortcut that would take it from
+    // the page view.
+    ActionConfirmSuggestions =
+        marks->addAction(QStringLiteral("この問題の提案をすべて確定(&S)\tEnter"));
+    ActionConfirmSuggestions->setToolTip(
+        QStringLiteral("読み取りの提案を、この問題のまだ印のない答えの印にします"));
+    ActionSheetOrder = marks->addAction(QStringLiteral("シートの順に並べる(&O)"));
+    ActionSheetOrder->setCheckable(true);
+    connect(ActionConfirmSuggestions, &QAction::triggered, this,
+            &TGradingWindow::ConfirmQuestionSuggestions);
+    connect(ActionSheetOrder, &QAction::toggled, this, &TGradingWindow::SetSheetOrder);
 }
 
 QWidget* TGradingWindow::buildButtons() {
@@ -583,6 +418,9 @@ QWidget* TGradingWindow::buildButtons() {
     layout->addSpacing(16);
     ButtonRestCorrect = button(QStringLiteral("残りを○にする"),
                                QStringLiteral("この問題の、まだ印のない答えをすべて○にします"));
+    ButtonConfirmSuggestions =
+        button(QStringLiteral("提案をすべて確定"),
+               QStringLiteral("この問題の、読み取りの提案をすべて印にします（Enter）"));
     layout->addStretch(1);
     ButtonReturnPdf = button(QStringLiteral("返却用PDF..."),
                              QStringLiteral("子どもに返すページを、印を付けて PDF にします"));
@@ -598,6 +436,8 @@ QWidget* TGradingWindow::buildButtons() {
             [this] { MarkCurrent(TMark::EndReading); });
     connect(ButtonUnmark, &QPushButton::clicked, this, &TGradingWindow::UnmarkCurrent);
     connect(ButtonRestCorrect, &QPushButton::clicked, this, &TGradingWindow::MarkRestCorrect);
+    connect(ButtonConfirmSuggestions, &QPushButton::clicked, this,
+            &TGradingWindow::ConfirmQuestionSuggestions);
     connect(ButtonReturnPdf, &QPushButton::clicked, this, &TGradingWindow::WriteReturnPdfClick);
     connect(ButtonClassReport, &QPushButton::clicked, this, &TGradingWindow::WriteClassReportClick);
     return row;
@@ -623,102 +463,20 @@ TGradingCell TGradingWindow::Cell(int entry) const {
     cell.empty = sheet.empty[std::size_t(m_question)];
     cell.unsure = sheet.unsure[std::size_t(m_question)];
     cell.mark = sheet.marks[std::size_t(m_question)];
+    const TAnswerReading& reading = sheet.readings[std::size_t(m_question)];
+    cell.reading = ReadingText(reading);
+    cell.suggestion = reading.suggestion;
+    cell.suggested = SuggestedMark(sheet, m_question);
+    cell.confirmed = sheet.confirmed[std::size_t(m_question)];
     return cell;
 }
 
-const std::vector<std::vector<QPixmap>>& TGradingWindow::pixmapsOf(int question) {
-    std::vector<std::vector<QPixmap>>& pixmaps = m_pixmaps[std::size_t(question)];
-    if (m_scaled[std::size_t(question)]) return pixmaps;
-    const auto cutOutsOf =
-        [this, question](const TGradedSheet& sheet) -> const std::vector<TWritingCutOut>& {
-        static const std::vector<TWritingCutOut> none;
-        if (sheet.scanIndex < 0 || sheet.scanIndex >= int(m_scan->pages.size())) return none;
-        return m_scan->pages[std::size_t(sheet.scanIndex)].answers[std::size_t(question)];
-    };
-    // One scale for the question, from the cut-outs' own sizes: the largest that fits the widest
-    // and the tallest writing into a cell's writing space, never below legible.
-    double scale = kMaxPixelsPerMm;
-    for (const TGradedSheet& sheet : m_grading.sheets) {
-        const std::vector<TWritingCutOut>& areas = cutOutsOf(sheet);
-        double widthMm = 0;
-        for (const TWritingCutOut& area : areas) {
-            widthMm += area.image.width() * kCutOutPixel;
-            const double heightMm = area.image.height() * kCutOutPixel;
-            if (heightMm > 0) scale = std::min(scale, kWritingHeight / heightMm);
-        }
-        const int gaps = int(areas.size() > 1 ? areas.size() - 1 : 0) * kAreaGap;
-        if (widthMm > 0) scale = std::min(scale, (kWritingWidth - gaps) / widthMm);
-    }
-    scale = std::max(scale, kMinPixelsPerMm);
-    m_pixelsPerMm[std::size_t(question)] = scale;
-
-    const qreal ratio = devicePixelRatioF();
-    pixmaps.assign(m_grading.sheets.size(), {});
-    for (std::size_t i = 0; i < m_grading.sheets.size(); ++i)
-        for (const TWritingCutOut& area : cutOutsOf(m_grading.sheets[i])) {
-            // Device pixels: the cut-out's kCutOutPixel millimetres to `scale` logical pixels a
-            // millimetre, each side rounded on its own so that the aspect stays within a pixel.
-            const QSize size(
-                std::max(1, qRound(area.image.width() * kCutOutPixel * scale * ratio)),
-                std::max(1, qRound(area.image.height() * kCutOutPixel * scale * ratio)));
-            QPixmap pixmap = QPixmap::fromImage(
-                area.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            pixmap.setDevicePixelRatio(ratio);
-            pixmaps[i].push_back(pixmap);
-        }
-    m_scaled[std::size_t(question)] = true;
-    return pixmaps;
-}
-
 void TGradingWindow::layOutGrid() {
-    // The cell fits the widest and the tallest writing of this question, its texts and the
-    // badge.
-    const QFontMetrics metrics(m_grid->font());
-    const int line = metrics.height();
-    int writingWidth = 0;
-    int writingHeight = 2 * line;
-    int textWidth = metrics.horizontalAdvance(QStringLiteral("無回答")) + 2 * kPadding;
-    const auto& pixmaps = pixmapsOf(m_question);
-    for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry) {
-        int width = 0;
-        for (const QPixmap& p : pixmaps[std::size_t(entry)]) {
-            width += shownSize(p).width() + kAreaGap;
-            writingHeight = std::max(writingHeight, shownSize(p).height() + 1);
-        }
-        writingWidth = std::max(writingWidth, width);
-        const TGradingCell cell = Cell(entry);
-        int text = metrics.horizontalAdvance(QStringLiteral("正答 %1").arg(cell.answer));
-        if (!cell.endReading.isEmpty())
-            text += 12 +
-                    metrics.horizontalAdvance(QStringLiteral("まちがい例 %1").arg(cell.endReading));
-        textWidth = std::max(textWidth, text - kBadge);
-    }
-    const int width =
-        std::max(kMinCellWidth, 2 * kPadding + std::max(writingWidth, textWidth) + kBadge);
-    const int height =
-        std::max(2 * kPadding + 2 * line + 2 * kLineGap + writingHeight, kBadge + 2 * kPadding);
-    m_cellSize = QSize(width, height);
-    const int available = ScrollGrid->viewport()->width();
-    m_columns = std::max(1, (available - kGap) / (width + kGap));
-    const int count = int(m_grading.sheets.size());
-    const int rows = (count + m_columns - 1) / m_columns;
-    m_grid->resize(kGap + m_columns * (width + kGap), kGap + rows * (height + kGap));
-    m_grid->update();
+    m_grid->LayOut(ScrollGrid->viewport()->width());
 }
 
 QRect TGradingWindow::WritingRect(int entry, int area) const {
-    if (entry < 0 || entry >= int(m_grading.sheets.size()) || !m_scaled[std::size_t(m_question)])
-        return {};
-    const std::vector<QPixmap>& pixmaps = m_pixmaps[std::size_t(m_question)][std::size_t(entry)];
-    if (area < 0 || area >= int(pixmaps.size())) return {};
-    const QRect cell = CellRect(entry);
-    // Below the label, the areas left to right in the layout's order (for "cm, mm" the
-    // centimetres, then the millimetres).
-    int x = cell.left() + kPadding;
-    for (int before = 0; before < area; ++before)
-        x += shownSize(pixmaps[std::size_t(before)]).width() + kAreaGap;
-    const int top = cell.top() + kPadding + QFontMetrics(m_grid->font()).height() + kLineGap;
-    return QRect(QPoint(x, top), shownSize(pixmaps[std::size_t(area)]));
+    return m_grid->WritingRect(entry, area);
 }
 
 int TGradingWindow::PositionOf(int entry) const {
@@ -734,9 +492,7 @@ int TGradingWindow::EntryAt(int position) const {
 void TGradingWindow::orderCells() {
     const int count = int(m_grading.sheets.size());
     const auto looksFirst = [this](int entry) {
-        const TGradedSheet& sheet = m_grading.sheets[std::size_t(entry)];
-        return sheet.unsure[std::size_t(m_question)] &&
-               sheet.marks[std::size_t(m_question)] == TMark::Unmarked;
+        return !m_sheetOrder && NeedsLook(m_grading.sheets[std::size_t(entry)], m_question);
     };
     m_order.clear();
     for (int entry = 0; entry < count; ++entry)
@@ -749,12 +505,15 @@ void TGradingWindow::orderCells() {
 }
 
 QRect TGradingWindow::CellRect(int entry) const {
-    const int position = PositionOf(entry);
-    const int column = position % m_columns;
-    const int row = position / m_columns;
-    return QRect(kGap + column * (m_cellSize.width() + kGap),
-                 kGap + row * (m_cellSize.height() + kGap), m_cellSize.width(),
-                 m_cellSize.height());
+    return m_grid->CellRect(entry);
+}
+
+int TGradingWindow::Columns() const {
+    return m_grid->Columns();
+}
+
+double TGradingWindow::PixelsPerMm() const {
+    return m_grid->PixelsPerMm(m_question);
 }
 
 int TGradingWindow::firstUnmarked(int question) const {
@@ -782,7 +541,19 @@ void TGradingWindow::updateCounter() {
         text += QStringLiteral("（うち要確認 %1 問）").arg(unsure);
     if (const int missing = MissingCount(); missing > 0)
         text += QStringLiteral("　／　未提出 %1 枚").arg(missing);
+    // On a line of its own, which the top row has room for: the suggestions waiting, those
+    // confirmed, and the answers left that nothing is suggested for.
+    if (HasReadings(m_grading)) {
+        const int suggested = SuggestedCount(m_grading);
+        text += QStringLiteral("\n提案 %1　確定 %2　提案なしの残り %3")
+                    .arg(suggested)
+                    .arg(ConfirmedCount(m_grading))
+                    .arg(RemainingInAll() - suggested);
+    }
     LabelCounter->setText(text);
+    const bool confirmable = SuggestedInQuestion() > 0;
+    ButtonConfirmSuggestions->setEnabled(confirmable);
+    ActionConfirmSuggestions->setEnabled(confirmable);
     ActionAssignPages->setEnabled(CanAssignPages() && !UnreadablePages().empty());
 }
 
@@ -790,11 +561,8 @@ void TGradingWindow::sheetsChanged() {
     m_twoSets = false;
     for (const TGradedSheet& sheet : m_grading.sheets)
         if (sheet.mark.code != m_grading.sheets.front().mark.code) m_twoSets = true;
-    m_scaled = {};
-    m_pixmaps = {};
-    const int question = m_question;
-    m_cellSize = QSize();
-    SetCurrentQuestion(question);
+    m_grid->Forget();
+    SetCurrentQuestion(m_question);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -904,7 +672,7 @@ void TGradingWindow::AssignPagesClick() {
 
 void TGradingWindow::SetCurrentQuestion(int question) {
     question = std::clamp(question, 0, kMarkProblems - 1);
-    const bool changed = question != m_question || m_cellSize.isEmpty();
+    const bool changed = question != m_question || !m_grid->IsLaidOut();
     m_question = question;
     if (changed) orderCells();
     if (TabQuestions->currentIndex() != question) {
@@ -916,9 +684,30 @@ void TGradingWindow::SetCurrentQuestion(int question) {
     m_entry = first >= 0 ? first : 0;
     m_grid->update();
     updateAnswerPage();
-    ScrollGrid->ensureVisible(CellRect(m_entry).center().x(), CellRect(m_entry).center().y(),
-                              m_cellSize.width() / 2 + kGap, m_cellSize.height() / 2 + kGap);
+    showCurrentCell();
     updateCounter();
+}
+
+void TGradingWindow::showCurrentCell() {
+    const QRect cell = CellRect(m_entry);
+    ScrollGrid->ensureVisible(cell.center().x(), cell.center().y(),
+                              cell.width() / 2 + kGradingCellGap,
+                              cell.height() / 2 + kGradingCellGap);
+}
+
+void TGradingWindow::SetSheetOrder(bool sheetOrder) {
+    {
+        const QSignalBlocker blockCheck(CheckSheetOrder);
+        const QSignalBlocker blockAction(ActionSheetOrder);
+        CheckSheetOrder->setChecked(sheetOrder);
+        ActionSheetOrder->setChecked(sheetOrder);
+    }
+    if (sheetOrder == m_sheetOrder) return;
+    m_sheetOrder = sheetOrder;
+    // The same answer stays current, in its new place.
+    orderCells();
+    m_grid->update();
+    showCurrentCell();
 }
 
 void TGradingWindow::SetCurrentEntry(int entry) {
@@ -940,16 +729,16 @@ void TGradingWindow::moveTo(int entry) {
     // Only the two cells change: the focus frame lies inside the cell.
     m_grid->update(CellRect(before));
     m_grid->update(CellRect(entry));
-    const QRect cell = CellRect(entry);
-    ScrollGrid->ensureVisible(cell.center().x(), cell.center().y(), cell.width() / 2 + kGap,
-                              cell.height() / 2 + kGap);
+    showCurrentCell();
     updateAnswerPage();
 }
 
 void TGradingWindow::setMark(int entry, TMark mark) {
-    TMark& slot = m_grading.sheets[std::size_t(entry)].marks[std::size_t(m_question)];
-    if (slot == mark) return;
-    slot = mark;
+    TGradedSheet& sheet = m_grading.sheets[std::size_t(entry)];
+    // The teacher's key wins over a suggestion, even one confirmed with the same mark.
+    if (sheet.marks[std::size_t(m_question)] == mark && !sheet.confirmed[std::size_t(m_question)])
+        return;
+    SetTeacherMark(sheet, m_question, mark);
     m_grid->update(CellRect(entry));
     if (entry == m_entry) updateAnswerPage();
 }
@@ -992,8 +781,13 @@ void TGradingWindow::updateAnswerPage() {
         QStringLiteral("%1　問%2　正答 %3").arg(cell.label).arg(m_question + 1).arg(cell.answer);
     if (!cell.endReading.isEmpty())
         caption += QStringLiteral("　まちがい例 %1").arg(cell.endReading);
+    if (!cell.reading.isEmpty()) caption += QStringLiteral("　読み取り") + cell.reading;
     if (cell.mark != TMark::Unmarked)
-        caption += QStringLiteral("　印: %1").arg(MarkText(cell.mark, cell.empty));
+        caption += QStringLiteral("　印: %1").arg(MarkText(cell.mark, cell.empty)) +
+                   (cell.confirmed ? QStringLiteral("（提案を確定）") : QString());
+    else if (cell.suggested != TMark::Unmarked)
+        caption += QStringLiteral("　提案: %1（Enter で確定）")
+                       .arg(MarkText(cell.suggested, cell.suggestion == TSuggestion::Empty));
     caption += QStringLiteral("　　（V・Esc で一覧に戻る）");
 
     const bool inScan = sheet.scanIndex >= 0 && sheet.scanIndex < int(m_scan->pages.size());
@@ -1046,39 +840,75 @@ void TGradingWindow::UnmarkCurrent() {
 }
 
 void TGradingWindow::MarkRestCorrect() {
-    // Answers the reader could not tell written from empty are the teacher's to look at: never
-    // ○ unseen.
-    const auto unsure = [this](int entry) {
-        return m_grading.sheets[std::size_t(entry)].unsure[std::size_t(m_question)];
+    // Answers to look at are the teacher's: never ○ unseen. Those the ink judgement could not
+    // tell written from empty (要確認), those whose digits the reader could not judge, and those
+    // the reader suggests × or まちがい例 for.
+    enum class TRest { Correct, Unsure, Reading };
+    const auto restOf = [this](const TGradedSheet& sheet) {
+        if (sheet.unsure[std::size_t(m_question)]) return TRest::Unsure;
+        const TMark suggested = SuggestedMark(sheet, m_question);
+        if (sheet.readings[std::size_t(m_question)].suggestion == TSuggestion::Unsure ||
+            (suggested != TMark::Unmarked && suggested != TMark::Correct))
+            return TRest::Reading;
+        return TRest::Correct;
     };
     int rest = 0;
-    int kept = 0;
-    for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry)
-        if (m_grading.sheets[std::size_t(entry)].marks[std::size_t(m_question)] == TMark::Unmarked)
-            ++(unsure(entry) ? kept : rest);
+    int unsure = 0;
+    int reading = 0;
+    for (const TGradedSheet& sheet : m_grading.sheets) {
+        if (sheet.marks[std::size_t(m_question)] != TMark::Unmarked) continue;
+        const TRest kind = restOf(sheet);
+        ++(kind == TRest::Correct ? rest : kind == TRest::Unsure ? unsure : reading);
+    }
+    QStringList kept;
+    if (unsure > 0) kept << QStringLiteral("要確認の %1 問").arg(unsure);
+    if (reading > 0)
+        kept
+            << QStringLiteral("読み取りに自信がないか×・まちがい例が提案された %1 問").arg(reading);
     if (rest == 0) {
-        if (kept > 0)
-            reportNotice(QStringLiteral("問%1 の残りは要確認の %2 問です。一つずつ見て印を付けて"
-                                        "ください。")
+        if (!kept.isEmpty())
+            reportNotice(QStringLiteral("問%1 の残りは%2です。一つずつ見て印を付けてください。")
                              .arg(m_question + 1)
-                             .arg(kept));
+                             .arg(kept.join(QStringLiteral("と、"))));
         return;
     }
     const QString keptText =
-        kept > 0 ? QStringLiteral("（要確認の %1 問はそのまま残します）").arg(kept) : QString();
+        kept.isEmpty()
+            ? QString()
+            : QStringLiteral("（%1はそのまま残します）").arg(kept.join(QStringLiteral("と、")));
     if (!confirm(QStringLiteral("問%1 のまだ印のない %2 問を、すべて○にします%3。よろしいですか。")
                      .arg(m_question + 1)
                      .arg(rest)
                      .arg(keptText),
                  QStringLiteral("○にする")))
         return;
-    for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry)
-        if (m_grading.sheets[std::size_t(entry)].marks[std::size_t(m_question)] ==
-                TMark::Unmarked &&
-            !unsure(entry))
+    for (int entry = 0; entry < int(m_grading.sheets.size()); ++entry) {
+        const TGradedSheet& sheet = m_grading.sheets[std::size_t(entry)];
+        if (sheet.marks[std::size_t(m_question)] == TMark::Unmarked &&
+            restOf(sheet) == TRest::Correct)
             setMark(entry, TMark::Correct);
+    }
     SaveGrading();
     updateCounter();
+}
+
+int TGradingWindow::ConfirmQuestionSuggestions() {
+    const int confirmed = ConfirmSuggestions(m_grading, m_question);
+    if (confirmed == 0) return 0;
+    SaveGrading();
+    m_grid->update();
+    // On to the first answer the teacher still has to mark, if any.
+    if (const int first = firstUnmarked(m_question); first >= 0) moveTo(first);
+    updateAnswerPage();
+    updateCounter();
+    return confirmed;
+}
+
+void TGradingWindow::ApplyReadings(const std::vector<TPageReadings>& readings) {
+    if (::ApplyReadings(m_grading, readings) == 0) return;
+    SaveGrading();
+    // The cells take a line for the reading, and those the reader was unsure of come first.
+    sheetsChanged();
 }
 
 void TGradingWindow::SaveGrading() {
@@ -1122,6 +952,10 @@ bool TGradingWindow::HandleKey(const QKeyEvent& key) {
         case Qt::Key_Delete:
             UnmarkCurrent();
             return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            ConfirmQuestionSuggestions();
+            return true;
         case Qt::Key_Left:
             moveToPosition(PositionOf(m_entry) - 1);
             return true;
@@ -1129,12 +963,12 @@ bool TGradingWindow::HandleKey(const QKeyEvent& key) {
             moveToPosition(PositionOf(m_entry) + 1);
             return true;
         case Qt::Key_Up:
-            if (PositionOf(m_entry) - m_columns >= 0)
-                moveToPosition(PositionOf(m_entry) - m_columns);
+            if (PositionOf(m_entry) - Columns() >= 0)
+                moveToPosition(PositionOf(m_entry) - Columns());
             return true;
         case Qt::Key_Down:
-            if (PositionOf(m_entry) + m_columns < int(m_grading.sheets.size()))
-                moveToPosition(PositionOf(m_entry) + m_columns);
+            if (PositionOf(m_entry) + Columns() < int(m_grading.sheets.size()))
+                moveToPosition(PositionOf(m_entry) + Columns());
             return true;
         case Qt::Key_Home:
             moveToPosition(0);
@@ -1232,7 +1066,7 @@ bool TGradingWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == ScrollGrid->viewport() && event->type() == QEvent::Resize) {
-        if (m_cellSize.isValid()) layOutGrid();
+        if (m_grid->IsLaidOut()) layOutGrid();
         if (m_pageView) m_pageView->setGeometry(ScrollGrid->rect());
     }
     return QMainWindow::eventFilter(watched, event);

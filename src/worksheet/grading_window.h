@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QMainWindow>
-#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -14,6 +13,7 @@
 #include "scan/scan_page.h"
 
 class QAction;
+class QCheckBox;
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
@@ -27,8 +27,11 @@ struct TScanResult;
 // The grading window (採点): one question at a time, every pupil's answer to it in a grid in
 // sheet order, marked with the keys alone (Space or 1 ○, 2 ×, 3 まちがい例, 0 or Delete unmarks)
 // or the mouse. V (見る) or a double-click shows the pupil's page around the answer, larger; the
-// keys mark there as in the grid, and V, Esc or a double-click go back. Every mark goes to the
-// grading file beside the scan at once, so the teacher may stop at any moment and go on later.
+// keys mark there as in the grid, and V, Esc or a double-click go back. Where the reader read the
+// pupils' digits, each cell shows what it read and the mark it suggests, pale until the teacher
+// confirms it: Enter confirms every suggestion of the question shown, and a key on a cell gives
+// the teacher's own mark instead. Every mark goes to the grading file beside the scan at once, so
+// the teacher may stop at any moment and go on later.
 
 // Where the grading window asks or tells the teacher; tests answer instead. An empty function
 // shows the usual dialog.
@@ -54,6 +57,13 @@ struct TGradingCell {
     bool empty = false;            // surely no ink: 無回答
     bool unsure = false;           // written or empty, the reader could not tell: 要確認
     TMark mark = TMark::Unmarked;  // shown as a big ○, × or まちがい例
+    // What the reader read, as ReadingText gives it (「12.6」); empty for no digits.
+    QString reading;
+    TSuggestion suggestion = TSuggestion::None;  // None: not read
+    // The mark the reader suggests (SuggestedMark), marked or not; while the answer is not
+    // marked, it is drawn pale.
+    TMark suggested = TMark::Unmarked;
+    bool confirmed = false;  // mark is the suggestion, confirmed by the teacher
 };
 
 class TGradingWindow : public QMainWindow {
@@ -76,6 +86,8 @@ public:
     QPushButton* ButtonEndReading = nullptr;
     QPushButton* ButtonUnmark = nullptr;
     QPushButton* ButtonRestCorrect = nullptr;
+    QPushButton* ButtonConfirmSuggestions = nullptr;  // この問題の提案をすべて確定 (Enter)
+    QCheckBox* CheckSheetOrder = nullptr;             // シートの順に並べる
     QPushButton* ButtonReturnPdf = nullptr;
     QPushButton* ButtonClassReport = nullptr;
     QAction* ActionReturnPdf = nullptr;
@@ -83,6 +95,8 @@ public:
     QAction* ActionAddScan = nullptr;      // 採点に追加…
     QAction* ActionAssignPages = nullptr;  // 読めないページを割り当てる…
     QAction* ActionClose = nullptr;
+    QAction* ActionConfirmSuggestions = nullptr;  // この問題の提案をすべて確定
+    QAction* ActionSheetOrder = nullptr;          // シートの順に並べる, checkable
 
     const TGrading& Grading() const { return m_grading; }
     const TScanResult& Scan() const { return *m_scan; }
@@ -99,27 +113,40 @@ public:
     void MarkCurrent(TMark mark);
     // Takes the current answer's mark away (it stays where it is).
     void UnmarkCurrent();
-    // Marks every answer of the current question not yet marked ○, after asking.
+    // Marks every answer of the current question not yet marked ○, after asking; answers to look
+    // at (要確認, a reading the reader was unsure of) and answers suggested × or まちがい例 are
+    // left to the teacher.
     void MarkRestCorrect();
+    // Enter: every suggestion of the current question that waits (no mark yet; neither 要確認 nor
+    // a reading the reader was unsure of) becomes its mark, confirmed, and is written at once;
+    // then the first answer left. The number confirmed.
+    int ConfirmQuestionSuggestions();
+    // The readings of the scan's pages (by page index) put in the grading, as ApplyReadings, the
+    // grading written when any changed and the grid shown anew.
+    void ApplyReadings(const std::vector<TPageReadings>& readings);
+    // The cells in plain sheet order (true), or those to look at first (false, the usual).
+    void SetSheetOrder(bool sheetOrder);
+    bool SheetOrder() const { return m_sheetOrder; }
     // 返却用PDF and クラスの結果 (a PDF and a CSV named like it), each to a file the teacher picks.
     void WriteReturnPdfClick();
     void WriteClassReportClick();
 
     // The grid: what a cell shows, where it lies in the grid widget, and how many columns. The
-    // cells of a question stand in sheet order, but those the reader was unsure of and the
-    // teacher had not marked when the question was shown come first; PositionOf and EntryAt
-    // translate between an entry and its place in the grid (0, 1, … left to right, top down).
+    // cells of a question stand in sheet order, but those to look at (NeedsLook: 要確認, or a
+    // reading the reader was unsure of) that the teacher had not marked when the question was
+    // shown come first, unless SheetOrder; PositionOf and EntryAt translate between an entry and
+    // its place in the grid (0, 1, … left to right, top down).
     TGradingCell Cell(int entry) const;
     int PositionOf(int entry) const;
     int EntryAt(int position) const;
     QRect CellRect(int entry) const;
-    int Columns() const { return m_columns; }
+    int Columns() const;
     // Where a cell draws the cut-out of writing area `area` of its answer (in the grid widget),
     // whole and with the cut-out's aspect; empty for an area the page does not have.
     QRect WritingRect(int entry, int area) const;
     // The current question's cut-outs on screen, logical pixels per millimetre of paper: the same
     // for every cell, chosen from the widest writing the question has.
-    double PixelsPerMm() const { return m_pixelsPerMm[std::size_t(m_question)]; }
+    double PixelsPerMm() const;
 
     // The pupil's page around the current answer, over the grid; it follows the current answer
     // and question while shown.
@@ -130,6 +157,8 @@ public:
     QWidget* Grid() const;
     // Answers not yet marked: of the current question, and of all.
     int RemainingInQuestion() const;
+    // Suggestions waiting to be confirmed in the current question (SuggestedCount).
+    int SuggestedInQuestion() const { return SuggestedCount(m_grading, m_question); }
     int RemainingInAll() const { return UnmarkedCount(m_grading); }
     // Sheets of the sets graded that no scan held (未提出).
     int MissingCount() const { return int(MissingSheets(m_grading).size()); }
@@ -172,12 +201,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TGradingGrid;
     void buildMenu();
     QWidget* buildButtons();
-    // The cut-outs of a question scaled once for the screen.
-    const std::vector<std::vector<QPixmap>>& pixmapsOf(int question);
     void layOutGrid();
+    // The current answer's cell shown whole in the scroll area.
+    void showCurrentCell();
     void updateAnswerPage();
     void moveTo(int entry);
     void moveToPosition(int position);
@@ -205,13 +233,9 @@ private:
     bool m_twoSets = false;
     int m_question = 0;
     int m_entry = 0;
-    int m_columns = 1;
+    bool m_sheetOrder = false;
     std::vector<int> m_order;       // position → entry
     std::vector<int> m_positionOf;  // entry → position
-    QSize m_cellSize;
-    std::array<std::vector<std::vector<QPixmap>>, kMarkProblems> m_pixmaps;
-    std::array<bool, kMarkProblems> m_scaled{};
-    std::array<double, kMarkProblems> m_pixelsPerMm{};
     TAnswerPageView* m_pageView = nullptr;
     // The last page read again for the page view, kept while the teacher stays on it.
     QImage m_pageImage;

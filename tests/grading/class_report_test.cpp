@@ -109,6 +109,60 @@ TEST(ClassReport, CountsTheUnsureAnswersUntilDecided) {
         << text.toStdString();
 }
 
+// The reader's suggestions count once the teacher confirmed them, as the teacher's own marks do,
+// and never before: classGrading with sheet 2's unmarked answer (問4) suggested ○ and its
+// まちがい例 at 問3 a confirmed suggestion, and sheet 3's answers suggested ○ but marked × by
+// the teacher.
+TGrading suggestedGrading(const QString& folder) {
+    TGrading grading = classGrading(folder);
+    TGradedSheet& two = grading.sheets[1];
+    two.readings[3] = {QStringLiteral("12.6"), 0.98, TSuggestion::Correct};
+    two.readings[2] = {QStringLiteral("18.6"), 0.9, TSuggestion::End};
+    two.confirmed[2] = true;
+    two.readings[0] = {QStringLiteral("4"), 0.9, TSuggestion::Correct};
+    two.confirmed[0] = true;
+    for (TAnswerReading& reading : grading.sheets[2].readings)
+        reading = {QStringLiteral("5"), 0.99, TSuggestion::Correct};
+    return grading;
+}
+
+TEST(ClassFigures, CountSuggestionsOnlyOnceConfirmed) {
+    QTemporaryDir dir;
+    const TClassFigures plain = ClassFigures(classGrading(dir.path()));
+    const TClassFigures figures = ClassFigures(suggestedGrading(dir.path()));
+
+    // The same scores and shares as without suggestions: a waiting ○ is not a ○.
+    EXPECT_EQ(figures.correct, plain.correct);
+    EXPECT_EQ(figures.scoreSheets, plain.scoreSheets);
+    EXPECT_EQ(figures.endReadings, 3);
+    EXPECT_EQ(figures.endReadingSheets, plain.endReadingSheets);
+    EXPECT_EQ(figures.unmarked, 1);
+    EXPECT_EQ(figures.suggested, 1);
+    EXPECT_EQ(figures.confirmed, 2);
+    EXPECT_EQ(figures.confirmedEndReadings, 1);
+    EXPECT_EQ(plain.suggested, 0);
+    EXPECT_EQ(plain.confirmed, 0);
+}
+
+TEST(ClassReport, SaysHowManyMarksAreConfirmedSuggestionsAndWhichWait) {
+    QTemporaryDir dir;
+    const std::unique_ptr<Poppler::Document> pdf =
+        writeReport(suggestedGrading(dir.path()), dir.filePath(QStringLiteral("report.pdf")));
+    ASSERT_TRUE(pdf);
+    const QString text = pdf->page(0)->text(QRectF()).simplified().remove(u' ');
+    for (const char* piece :
+         {"3個（うち読み取りの提案を確定したもの1個）、2枚のシート", "3/4（75%）",
+          "印のうち2個は、読み取りの提案を先生が確定したものです",
+          "まだ丸付けしていない答えが1個あります（うち読み取りの提案があって確定していないもの1個"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(piece)))
+            << piece << " in " << text.toStdString();
+    // Without suggestions the report says nothing of them.
+    const std::unique_ptr<Poppler::Document> plain =
+        writeReport(classGrading(dir.path()), dir.filePath(QStringLiteral("plain.pdf")));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->page(0)->text(QRectF()).contains(QStringLiteral("提案")));
+}
+
 TEST(ClassReport, ChartsTheScoresWithBarsAsTallAsTheirSheetsAreMany) {
     QTemporaryDir dir;
     // Scores 6, 6, 6, 4, 4, 2, 0: one, two and three sheets against the tallest.

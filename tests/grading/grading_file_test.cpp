@@ -214,6 +214,74 @@ TEST(GradingFile, KeepsTheAnswersTheReaderWasUnsureOf) {
     EXPECT_EQ(UnsureCount(*read.grading), 1);
 }
 
+// What the reader read, the mark it suggested and whether the teacher confirmed it come back as
+// written, on answers with and without a mark; a grading without readings is written without
+// their fields, as before.
+TEST(GradingFile, KeepsTheReadingsAndWhichMarksAreConfirmedSuggestions) {
+    QTemporaryDir dir;
+    TGrading grading = sampleGrading(dir.path());
+    const QString path = GradingFilePath({grading.scanFiles.front().path});
+    // sheet 1: ○ × まちがい例 (unmarked) ○ ×; sheet 2: (unmarked) (unmarked) ○ ○ まちがい例 ○.
+    grading.sheets[0].readings[0] = {QStringLiteral("12.6"), 0.97, TSuggestion::Correct};
+    grading.sheets[0].confirmed[0] = true;
+    grading.sheets[0].readings[2] = {QStringLiteral("18 6"), 0.5, TSuggestion::End};
+    grading.sheets[0].confirmed[2] = true;
+    grading.sheets[0].readings[3] = {QStringLiteral("7"), 0.125, TSuggestion::Wrong};
+    grading.sheets[0].readings[5] = {QString(), 1, TSuggestion::Empty};
+    grading.sheets[0].confirmed[5] = true;
+    grading.sheets[1].readings[0] = {QStringLiteral("1"), 0, TSuggestion::Unsure};
+    grading.sheets[1].readings[2] = {QStringLiteral("3.3"), 0.1234567890123, TSuggestion::Wrong};
+    ASSERT_EQ(SuggestedCount(grading), 1);
+    ASSERT_EQ(ConfirmedCount(grading), 3);
+
+    ASSERT_TRUE(WriteGradingFile(path, grading).written());
+    const QByteArray bytes = bytesOf(path);
+    EXPECT_EQ(bytes.count("\"confirmed\": true"), 3);
+    EXPECT_EQ(bytes.count("\"suggestion\""), 6);
+    EXPECT_TRUE(bytes.contains("\"suggestion\": \"end\""));
+    EXPECT_TRUE(bytes.contains("\"reading\": \"18 6\""));
+    const TGradingRead read = ReadGradingFile(path);
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    EXPECT_EQ(*read.grading, grading);
+    EXPECT_EQ(GradingJson(*read.grading, path), bytes);
+
+    // The same grading without readings: none of their fields.
+    for (TGradedSheet& sheet : grading.sheets) {
+        sheet.readings = {};
+        sheet.confirmed = {};
+    }
+    const QByteArray plain = GradingJson(grading, path);
+    for (const char* field : {"\"reading\"", "\"confidence\"", "\"suggestion\"", "\"confirmed\""})
+        EXPECT_FALSE(plain.contains(field)) << field;
+}
+
+// A confirmation that no longer holds (the mark changed by other means than the teacher's key) is
+// not written, so that the file always reads back.
+TEST(GradingFile, WritesOnlyConfirmationsThatHold) {
+    QTemporaryDir dir;
+    TGrading grading = sampleGrading(dir.path());
+    const QString path = GradingFilePath({grading.scanFiles.front().path});
+    grading.sheets[0].readings[0] = {QStringLiteral("12.6"), 0.97, TSuggestion::Correct};
+    grading.sheets[0].confirmed[0] = true;
+    grading.sheets[0].marks[0] = TMark::Wrong;
+    grading.sheets[0].readings[1] = {QStringLiteral("3"), 2.5, TSuggestion::Unsure};
+    grading.sheets[0].confirmed[1] = true;
+    ASSERT_TRUE(WriteGradingFile(path, grading).written());
+    const TGradingRead read = ReadGradingFile(path);
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    EXPECT_EQ(read.grading->sheets[0].confirmed, (std::array<bool, kMarkProblems>{}));
+    EXPECT_EQ(read.grading->sheets[0].readings[1].confidence, 1.0);
+}
+
+// The grading file kept from before readings: none read, none confirmed.
+TEST(GradingFile, AFileFromBeforeReadingsHasNone) {
+    const TGradingRead read =
+        ReadGradingFile(QStringLiteral(OXTAVEL_GRADING_DATA "/marks-2026-12.grading.json"));
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    EXPECT_FALSE(HasReadings(*read.grading));
+    EXPECT_EQ(ConfirmedCount(*read.grading), 0);
+}
+
 TEST(GradingFile, KeepsEachSheetsMarkVersionAndReadsAFileWithoutItAsVersion1) {
     QTemporaryDir dir;
     TGrading grading = sampleGrading(dir.path());
@@ -307,6 +375,13 @@ QJsonObject withFileField(QJsonObject root, const QString& key, const QJsonValue
     return root;
 }
 
+// sheets[0].answers[1] (marked ×, empty) read as "12.6" with the suggestion word and confidence.
+QJsonObject withReading(QJsonObject root, const char* suggestion, double confidence) {
+    root = withSheetField(root, QStringLiteral("reading"), QStringLiteral("12.6"), true);
+    root = withSheetField(root, QStringLiteral("confidence"), confidence, true);
+    return withSheetField(root, QStringLiteral("suggestion"), QString::fromUtf8(suggestion), true);
+}
+
 class RefusedGradingFiles : public testing::TestWithParam<BadFile> {};
 
 TEST_P(RefusedGradingFiles, AreRefusedWholeWithWhatIsWrongAndLeftAsTheyWere) {
@@ -349,6 +424,66 @@ INSTANTIATE_TEST_SUITE_P(
                         withSheetField(r, QStringLiteral("unsure"), QStringLiteral("yes"), true));
                 },
                 "「sheets[0].answers[1].unsure」"},
+        BadFile{"confidence_beyond_one",
+                [](QJsonObject r) { return json(withReading(r, "correct", 1.5)); },
+                "「sheets[0].answers[1].confidence」の値 1.5 は 0～1 の範囲にありません"},
+        BadFile{"confidence_below_zero",
+                [](QJsonObject r) { return json(withReading(r, "wrong", -0.25)); },
+                "「sheets[0].answers[1].confidence」の値 -0.25 は 0～1"},
+        BadFile{"confidence_as_text",
+                [](QJsonObject r) {
+                    return json(withSheetField(withReading(r, "correct", 0.5),
+                                               QStringLiteral("confidence"), QStringLiteral("high"),
+                                               true));
+                },
+                "「sheets[0].answers[1].confidence」は数（0～1）でなければなりません"},
+        BadFile{"unknown_suggestion",
+                [](QJsonObject r) { return json(withReading(r, "maybe", 0.5)); },
+                "「sheets[0].answers[1].suggestion」の「maybe」は読み取りの提案ではありません"},
+        BadFile{"suggestion_without_its_confidence",
+                [](QJsonObject r) {
+                    return json(withSheetField(r, QStringLiteral("suggestion"),
+                                               QStringLiteral("correct"), true));
+                },
+                "「sheets[0].answers[1]」に「reading」がありません（「suggestion」があるとき）"},
+        BadFile{"reading_without_suggestion",
+                [](QJsonObject r) {
+                    return json(
+                        withSheetField(r, QStringLiteral("reading"), QStringLiteral("12"), true));
+                },
+                "「sheets[0].answers[1]」の「reading」は「suggestion」なしには書けません"},
+        BadFile{"reading_as_a_number",
+                [](QJsonObject r) {
+                    return json(withSheetField(withReading(r, "wrong", 0.5),
+                                               QStringLiteral("reading"), 12, true));
+                },
+                "「sheets[0].answers[1].reading」は文字列"},
+        BadFile{"confirmed_without_a_suggestion",
+                [](QJsonObject r) {
+                    return json(withSheetField(r, QStringLiteral("confirmed"), true, true));
+                },
+                "「sheets[0].answers[1]」は提案を確定したことになっていますが、確定できる提案"},
+        BadFile{"confirmed_unsure_reading",
+                [](QJsonObject r) {
+                    return json(withSheetField(withReading(r, "unsure", 0.2),
+                                               QStringLiteral("confirmed"), true, true));
+                },
+                "確定できる提案（correct、end、wrong、empty）がありません"},
+        BadFile{
+            "confirmed_with_another_mark",
+            [](QJsonObject r) {
+                // answers[1] is marked ×: a confirmed ○ suggestion cannot be.
+                return json(withSheetField(withReading(r, "correct", 0.9),
+                                           QStringLiteral("confirmed"), true, true));
+            },
+            "「sheets[0].answers[1]」は提案を確定したことになっていますが、印が提案の印と違います"},
+        BadFile{"confirmed_as_text",
+                [](QJsonObject r) {
+                    return json(withSheetField(withReading(r, "wrong", 0.9),
+                                               QStringLiteral("confirmed"), QStringLiteral("yes"),
+                                               true));
+                },
+                "「sheets[0].answers[1].confirmed」は真偽値"},
         BadFile{"other_format",
                 [](QJsonObject r) {
                     r[QStringLiteral("format")] = QStringLiteral("oxtavel-settings");
