@@ -72,6 +72,11 @@ verdict "ZXing is included outside the QR module" \
 verdict "poppler is included outside the PDF module" \
     "$(grep -rlnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<poppler' "$src" | grep -v "^$src/scan/pdf_poppler.cpp$" || true)"
 
+# OpenCV is loaded with the reading module on the first reading of pupils' numbers: nothing else
+# includes it.
+verdict "OpenCV is included outside the reading module" \
+    "$(grep -rlnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<opencv2' "$src" | grep -vE "^$src/modules/reading_[a-z_]*cv\.cpp$" || true)"
+
 # The command line is a library without a window: it reads arguments into a plan.
 verdict "the command line library includes a window, a widget or printing" \
     "$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](worksheet/|controls/|ruler/|output/|Q(Widget|Application|Printer|Painter)\b|QtWidgets)' \

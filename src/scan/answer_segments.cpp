@@ -1,0 +1,105 @@
+#include "scan/answer_segments.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "modules/module_loader.h"
+#include "modules/reading_segment.h"
+
+static_assert(kSegmentClasses == kDigitClasses);
+
+namespace {
+
+struct Module {
+    TSegmentAnswerFunction segment = nullptr;
+    QString failure;
+};
+
+// Loaded once, on the first reading, from any thread.
+const Module& readingModule() {
+    static Module module;
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        module.segment = reinterpret_cast<TSegmentAnswerFunction>(ResolveModuleSymbol(
+            QString::fromLatin1(kReadingModuleFile), kSegmentAnswerSymbol, &module.failure));
+    });
+    return module;
+}
+
+QImage markImage(const TSegmentMark& mark) {
+    QImage image(mark.width, mark.height, QImage::Format_Grayscale8);
+    for (int y = 0; y < mark.height; ++y)
+        std::memcpy(image.scanLine(y), mark.grey.data() + std::size_t(y) * mark.width,
+                    std::size_t(mark.width));
+    return image;
+}
+
+TSegmentRect segmentRect(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+TWrittenGlyph::Kind glyphKind(TSegmentGlyph::Kind kind) {
+    switch (kind) {
+        case TSegmentGlyph::Kind::Point:
+            return TWrittenGlyph::Kind::Point;
+        case TSegmentGlyph::Kind::Word:
+            return TWrittenGlyph::Kind::Word;
+        case TSegmentGlyph::Kind::Digit:
+            break;
+    }
+    return TWrittenGlyph::Kind::Digit;
+}
+
+}  // namespace
+
+TSegmentation SegmentAnswer(const TSegmentRequest& request, const TGlyphClassifier& classify) {
+    TSegmentation result;
+    const Module& module = readingModule();
+    if (!module.segment) {
+        result.failure = module.failure;
+        return result;
+    }
+    const QImage grey = request.cutOut.format() == QImage::Format_Grayscale8
+                            ? request.cutOut
+                            : request.cutOut.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull()) return result;
+    TSegmentInput input;
+    input.grey = grey.constBits();
+    input.width = grey.width();
+    input.height = grey.height();
+    input.stride = int(grey.bytesPerLine());
+    for (const QRect& rect : request.printed) input.printed.push_back(segmentRect(rect));
+    input.lineRow = request.lineRow;
+    input.lineReach = request.lineReach;
+    input.words = request.words;
+
+    const TSegmentClassifier classifier = [&classify](const std::vector<TSegmentMark>& marks,
+                                                      std::vector<TSegmentProbabilities>* verdicts,
+                                                      QString* failure) {
+        std::vector<QImage> images;
+        images.reserve(marks.size());
+        for (const TSegmentMark& mark : marks) images.push_back(markImage(mark));
+        const std::vector<TDigitProbabilities> told = classify(images, failure);
+        if (told.size() != marks.size()) {
+            if (failure && failure->isEmpty())
+                *failure = QStringLiteral("数字の判定が %1 個のうち %2 個しか返りませんでした")
+                               .arg(marks.size())
+                               .arg(told.size());
+            return false;
+        }
+        verdicts->assign(told.begin(), told.end());
+        return true;
+    };
+    std::vector<TSegmentGlyph> found;
+    if (!module.segment(input, classifier, &found, &result.failure)) return result;
+    for (const TSegmentGlyph& glyph : found) {
+        TWrittenGlyph written;
+        written.kind = glyphKind(glyph.kind);
+        written.box = QRect(glyph.box.x, glyph.box.y, glyph.box.width, glyph.box.height);
+        written.probabilities = glyph.probabilities;
+        written.sureness = glyph.sureness;
+        result.glyphs.push_back(written);
+    }
+    return result;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "scan/digit_model.h"
+
+// A pupil's answer split into the marks it is written with: digits, the decimal point, and the
+// unit's words where the pupil writes them. The image work (threshold, the blank's line, connected
+// components, broken strokes joined, touching digits parted) is OpenCV's, in the reading module
+// (modules/reading_segment.h), loaded on the first reading; the digits are told by the digit
+// classifier, which the parting of touching digits asks as it goes: they are parted where the
+// classifier is surest of both halves.
+
+// One mark found in a writing area's cut-out.
+struct TWrittenGlyph {
+    enum class Kind {
+        Digit,  // one digit, or what the classifier takes for none (kNotADigit)
+        Point,  // a small blob low between two digits: a decimal point
+        Word    // the unit's letters, "cm" or "mm", where the pupil writes them (unit なし)
+    };
+    Kind kind = Kind::Digit;
+    QRect box;  // the mark's bounds in the cut-out, pixels
+    // Digit: the classifier's probabilities for the mark.
+    TDigitProbabilities probabilities{};
+    // Point: how surely it is the decimal point rather than a speck or a stray touch, 0 … 1.
+    // Word: how surely it reads "cm" rather than "mm", 0 … 1.
+    double sureness = 0;
+};
+
+// One writing area's cut-out as segmentation takes it.
+struct TSegmentRequest {
+    QImage cutOut;  // Format_Grayscale8, kCutOutPixel millimetres a pixel (scan/cut_out.h)
+    // What the page itself prints there and is not the pupil's (the unit's words, the ruler's
+    // end), cut-out pixels: left out.
+    std::vector<QRect> printed;
+    // The blank's line as laid out (cut-out pixel row, -1 for none) and how far a scan may place
+    // it off (pixels): the line is found in that band and taken out, and strokes that cross it
+    // are joined again.
+    int lineRow = -1;
+    int lineReach = 0;
+    bool words = false;  // the pupil writes the unit's words too (unit なし: "12cm4mm")
+};
+
+// The digit classifier as segmentation asks it: for each mark (Format_Grayscale8, dark ink on
+// light paper, cropped to the mark), the probabilities of its classes; empty, with *failure set,
+// when it cannot classify.
+using TGlyphClassifier = std::function<std::vector<TDigitProbabilities>(
+    const std::vector<QImage>& marks, QString* failure)>;
+
+struct TSegmentation {
+    std::vector<TWrittenGlyph> glyphs;  // left to right
+    QString failure;  // why the module could not be loaded or the classifier failed; else empty
+};
+
+// The marks of one cut-out, read by the reading module with classify.
+TSegmentation SegmentAnswer(const TSegmentRequest& request, const TGlyphClassifier& classify);
