@@ -29,7 +29,7 @@ struct TSegmentInput {
     int width = 0;
     int height = 0;
     int stride = 0;
-    std::vector<TSegmentRect> printed;  // the page's own print: left out
+    std::vector<TSegmentRect> printed;  // where the page prints: its ink is left out
     // The blank's line as laid out (pixel row, -1 for none) and how far off a scan may place it.
     int lineRow = -1;
     int lineReach = 0;
@@ -55,6 +55,7 @@ struct TSegmentGlyph {
     Kind kind = Kind::Digit;
     TSegmentRect box;
     TSegmentProbabilities probabilities{};  // Digit
+    bool hidden = false;  // Digit: it touches the page's print, which may hide some of it
     double sureness = 0;  // Point: that it is the decimal point; Word: that it reads "cm"
 };
 

@@ -22,6 +22,15 @@ constexpr double kPaperShare = 0.75;
 constexpr double kInkShare = 0.8;
 constexpr int kDarkestPaper = 160;
 
+// Print told from pencil: the darkest share of each's ink is its level; they are told apart when
+// the pencil's level is at least kPrintContrast lighter (grey levels: laser toner scans at 10 to
+// 30, pencil at 60 to 170), and the print's antialiased rim reaches kPrintRim pixels beyond its
+// dark core. A mark within kNearPrint pixels of the print may have lost some of itself to it.
+constexpr double kDarkestShare = 0.05;
+constexpr int kPrintContrast = 35;
+constexpr int kPrintRim = 2;
+constexpr int kNearPrint = 2;
+
 // Blobs smaller than this are noise (pixels: 0.08 square millimetres); a pencil's point is
 // several times larger.
 constexpr int kSpeckPixels = 8;
@@ -92,6 +101,58 @@ int paperLevel(const cv::Mat& grey, const cv::Mat& printed) {
         if (seen >= lighter) break;
     }
     return std::max(paper, kDarkestPaper);
+}
+
+// The grey level below which this share of pixels lies, among those where mask is set; -1 when
+// mask is set nowhere.
+int levelOf(const cv::Mat& grey, const cv::Mat& mask, double share) {
+    std::array<int, 256> histogram{};
+    int counted = 0;
+    for (int y = 0; y < grey.rows; ++y) {
+        const std::uint8_t* row = grey.ptr<std::uint8_t>(y);
+        const std::uint8_t* where = mask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < grey.cols; ++x)
+            if (where[x]) {
+                ++histogram[row[x]];
+                ++counted;
+            }
+    }
+    if (counted == 0) return -1;
+    const int wanted = std::max(1, int(std::lround(counted * share)));
+    int level = 0;
+    for (int seen = 0; level < 255; ++level) {
+        seen += histogram[std::size_t(level)];
+        if (seen >= wanted) break;
+    }
+    return level;
+}
+
+// The page's own print in the printed rects (the unit's words, the ruler's end), to be taken out
+// of ink. Print is black and pencil grey: where the pupil's darkest strokes outside the rects are
+// clearly lighter than the print's, only the print's dark ink (and its rim) is taken, and the
+// pupil's strokes that run over a word or the ruler's end are kept; otherwise every inked pixel in
+// the rects is taken.
+cv::Mat printOf(const cv::Mat& grey, const cv::Mat& ink, const cv::Mat& printed, int lineRow,
+                int lineReach) {
+    cv::Mat inside = ink & printed;
+    cv::Mat print = cv::Mat::zeros(grey.size(), CV_8U);
+    if (cv::countNonZero(inside) == 0) return print;
+    cv::Mat outside = ink & ~printed;
+    if (lineRow >= 0) {
+        const int top = std::clamp(lineRow - lineReach, 0, grey.rows);
+        const int bottom = std::clamp(lineRow + lineReach + 1, 0, grey.rows);
+        outside.rowRange(top, bottom).setTo(0);
+    }
+    const int printLevel = levelOf(grey, inside, kDarkestShare);
+    const int pencilLevel = levelOf(grey, outside, kDarkestShare);
+    if (pencilLevel < 0 || pencilLevel - printLevel < kPrintContrast) return inside;
+    cv::Mat core;
+    cv::threshold(grey, core, (printLevel + pencilLevel) / 2.0, 255, cv::THRESH_BINARY_INV);
+    core &= printed;
+    cv::dilate(core, print,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE,
+                                         cv::Size(2 * kPrintRim + 1, 2 * kPrintRim + 1)));
+    return print & inside;
 }
 
 // Takes the blank's line out of ink: the rows in the band that are mostly ink, each column of
@@ -226,6 +287,19 @@ Blob partOf(const Blob& blob, int fromX, int toX, const cv::Mat& labels) {
     return part;
 }
 
+// Whether a blob's own pixels come within reach of the print.
+bool nearTo(const Blob& blob, const cv::Mat& labels, const cv::Mat& near) {
+    const int left = std::max(blob.box.x, blob.fromX);
+    const int right = std::min(blob.box.x + blob.box.width, blob.toX);
+    for (int y = blob.box.y; y < blob.box.y + blob.box.height; ++y)
+        for (int x = left; x < right; ++x)
+            if (near.at<std::uint8_t>(y, x) &&
+                std::find(blob.labels.begin(), blob.labels.end(), labels.at<int>(y, x)) !=
+                    blob.labels.end())
+                return true;
+    return false;
+}
+
 float digitSureness(const TSegmentProbabilities& p) {
     return *std::max_element(p.begin(), p.begin() + kSegmentClasses - 1);
 }
@@ -346,19 +420,33 @@ extern "C" Q_DECL_EXPORT bool oxtavelSegmentAnswer(const TSegmentInput& input,
         if (rect.area() > 0) printed(rect).setTo(255);
     }
     const int paper = paperLevel(scanned, printed);
-    cv::Mat grey = scanned.clone();
-    grey.setTo(paper, printed);
+    const cv::Mat& grey = scanned;
 
     cv::Mat ink;
     cv::threshold(grey, ink, kInkShare * paper, 255, cv::THRESH_BINARY_INV);
+    const cv::Mat print = printOf(grey, ink, printed, input.lineRow, input.lineReach);
+    ink.setTo(0, print);
     removeLine(ink, input.lineRow, input.lineReach);
+    cv::Mat nearPrint;
+    cv::dilate(print, nearPrint,
+               cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * kNearPrint + 1,
+                                                                  2 * kNearPrint + 1)));
 
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    // What is left of the print once its ink is taken out (the grey rims of its letters, a
+    // coloured bar) lies wholly inside the printed rects: no pupil's mark does.
+    std::vector<std::uint8_t> outsidePrinted(std::size_t(count), 0);
+    for (int y = 0; y < ink.rows; ++y) {
+        const int* row = labels.ptr<int>(y);
+        const std::uint8_t* masked = printed.ptr<std::uint8_t>(y);
+        for (int x = 0; x < ink.cols; ++x)
+            if (row[x] > 0 && !masked[x]) outsidePrinted[std::size_t(row[x])] = 1;
+    }
     std::vector<Blob> blobs;
     for (int label = 1; label < count; ++label) {
         const int area = stats.at<int>(label, cv::CC_STAT_AREA);
-        if (area < kSpeckPixels) continue;
+        if (area < kSpeckPixels || !outsidePrinted[std::size_t(label)]) continue;
         Blob blob;
         blob.box = cv::Rect(
             stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
@@ -409,6 +497,7 @@ extern "C" Q_DECL_EXPORT bool oxtavelSegmentAnswer(const TSegmentInput& input,
         glyph.box = {digit.blob.box.x, digit.blob.box.y, digit.blob.box.width,
                      digit.blob.box.height};
         glyph.probabilities = digit.probabilities;
+        glyph.hidden = nearTo(digit.blob, labels, nearPrint);
         glyphs->push_back(glyph);
     }
     const auto centreX = [](const TSegmentRect& r) { return r.x + r.width / 2.0; };

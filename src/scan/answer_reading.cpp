@@ -20,6 +20,9 @@ constexpr double kNeitherLeft = 0.1;
 // How far a scan may place the blank's line off where the layout has it (millimetres): the
 // registration's tolerance, and the line's own width.
 constexpr double kLineReach = 1.5;
+// A digit that touches the page's print may have lost part of itself to it: its probabilities
+// are softened this much more.
+constexpr double kHiddenTemperature = 2;
 // A string with a decimal point where segmentation found none: a faint point may be lost as a
 // speck of dirt, but rarely.
 constexpr double kPointNotFound = 0.05;
@@ -189,7 +192,10 @@ double TextProbability(QStringView text, const std::vector<TWrittenGlyph>& glyph
                 if (digits >= parsed.digits.size()) return 0;
                 const QChar c = parsed.digits.at(digits++);
                 const int index = c == u'?' ? kNotADigit : c.digitValue();
-                probability *= Calibrated(glyph.probabilities, temperature)[index];
+                // Print may hide part of the mark: what the classifier says of it counts less.
+                probability *= Calibrated(glyph.probabilities,
+                                          glyph.hidden ? temperature * kHiddenTemperature
+                                                       : temperature)[index];
                 break;
             }
             case TWrittenGlyph::Kind::Point: {

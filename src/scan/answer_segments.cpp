@@ -98,6 +98,7 @@ TSegmentation SegmentAnswer(const TSegmentRequest& request, const TGlyphClassifi
         written.kind = glyphKind(glyph.kind);
         written.box = QRect(glyph.box.x, glyph.box.y, glyph.box.width, glyph.box.height);
         written.probabilities = glyph.probabilities;
+        written.hidden = glyph.hidden;
         written.sureness = glyph.sureness;
         result.glyphs.push_back(written);
     }

@@ -24,8 +24,10 @@ struct TWrittenGlyph {
     };
     Kind kind = Kind::Digit;
     QRect box;  // the mark's bounds in the cut-out, pixels
-    // Digit: the classifier's probabilities for the mark.
+    // Digit: the classifier's probabilities for the mark, and whether it touches the page's print
+    // (a unit's word, the ruler's end), which may hide part of it.
     TDigitProbabilities probabilities{};
+    bool hidden = false;
     // Point: how surely it is the decimal point rather than a speck or a stray touch, 0 … 1.
     // Word: how surely it reads "cm" rather than "mm", 0 … 1.
     double sureness = 0;
@@ -34,8 +36,9 @@ struct TWrittenGlyph {
 // One writing area's cut-out as segmentation takes it.
 struct TSegmentRequest {
     QImage cutOut;  // Format_Grayscale8, kCutOutPixel millimetres a pixel (scan/cut_out.h)
-    // What the page itself prints there and is not the pupil's (the unit's words, the ruler's
-    // end), cut-out pixels: left out.
+    // Where the page itself prints there (the unit's words, the ruler's end), cut-out pixels: the
+    // print's ink is left out, and a pupil's stroke over it kept where pencil and print can be
+    // told apart.
     std::vector<QRect> printed;
     // The blank's line as laid out (cut-out pixel row, -1 for none) and how far a scan may place
     // it off (pixels): the line is found in that band and taken out, and strokes that cross it

@@ -66,10 +66,11 @@ QFont face(int which) {
 }
 
 // Writes text over blank (millimetres: the caption's gap, its bottom the blank's line) as one
-// pupil would, varied by `seed`; returns the ink's bounding box.
-QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed) {
+// pupil would, in font, varied by `seed`; returns the ink's bounding box.
+QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed,
+                    const QFont& font) {
     QPainterPath path;
-    path.addText(0, 0, face(seed), text);
+    path.addText(0, 0, font, text);
     const QRectF natural = path.boundingRect();
     double height = kMinHeight + seed % 7;  // 6 .. 12 mm
     // Filling the blank and 2 mm past both sides, or from 2 mm past one side to the other.
@@ -147,11 +148,14 @@ QTransform WrittenPage::paperToImage() const {
     return QTransform::fromScale(dpi / 25.4, dpi / 25.4);
 }
 
-std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
-                                         const QString& code, int markVersion, double dpi) {
+namespace {
+
+// The pupils' pages of a set of `sheets` sheets as the program prints them, rendered as the
+// reader renders a scanner's PDF and scaled to dpi, in colour, nothing written yet.
+std::vector<WrittenPage> renderedSetPages(int unit, int sheets, const QString& code,
+                                          int markVersion, double dpi) {
     TFormOxtavel form;
     form.RadioGroupUnit->SetItemIndex(unit);
-    const int sheets = int(patterns.size());
     // The set's pupils' pages as the program writes them, each fitted as its marks' version
     // fits it, then rendered as the reader renders a scanner's PDF: the QR code's modules come
     // out as a printer prints them, not snapped to the test's coarse pixels.
@@ -197,29 +201,83 @@ std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*
                 image.scaled(int(std::lround(297 / 25.4 * dpi)), int(std::lround(210 / 25.4 * dpi)),
                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         page.dpi = image.width() * 25.4 / 297;
+        page.image = image;
+    }
+    return pages;
+}
+
+// The page in grey, as a scanner gives it, with its resolution.
+void develop(WrittenPage& page) {
+    page.image = page.image.convertToFormat(QImage::Format_Grayscale8);
+    const int dotsPerMetre = int(std::lround(page.dpi / 0.0254));
+    page.image.setDotsPerMeterX(dotsPerMetre);
+    page.image.setDotsPerMeterY(dotsPerMetre);
+}
+
+}  // namespace
+
+std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
+                                         const QString& code, int markVersion, double dpi) {
+    std::vector<WrittenPage> pages =
+        renderedSetPages(unit, int(patterns.size()), code, markVersion, dpi);
+    for (int k = 1; k <= int(pages.size()); ++k) {
+        WrittenPage& page = pages[std::size_t(k - 1)];
         const TSetPageLayout layout =
             SetPageLayout(unit, ClassSetPagePlace(page.mark), markVersion);
-        QPainter pencil(&image);
+        QPainter pencil(&page.image);
         pencil.setRenderHint(QPainter::Antialiasing, true);
         pencil.setTransform(page.paperToImage());
         for (int answer = 0; answer < kMarkProblems; ++answer) {
             const std::vector<QRectF>& blanks = layout.answers[std::size_t(answer)].blanks;
             for (int area = 0; area < int(blanks.size()); ++area) {
                 QRectF ink;
+                const int seed = k * 7 + answer * 5 + area * 3 + unit;
                 if (patterns[std::size_t(k - 1)][answer] == 'w')
                     ink = writeAsPupil(pencil, blanks[std::size_t(area)],
-                                       textFor(unit, k, answer, area),
-                                       k * 7 + answer * 5 + area * 3 + unit);
+                                       textFor(unit, k, answer, area), seed, face(seed));
                 page.ink[std::size_t(answer)].push_back(ink);
             }
         }
         pencil.end();
-        page.image = image.convertToFormat(QImage::Format_Grayscale8);
-        const int dotsPerMetre = int(std::lround(page.dpi / 0.0254));
-        page.image.setDotsPerMeterX(dotsPerMetre);
-        page.image.setDotsPerMeterY(dotsPerMetre);
+        develop(page);
     }
     return pages;
+}
+
+std::vector<WrittenPage> printedPupilPages(int unit, int sheets, const QString& code,
+                                           double dpi) {
+    std::vector<WrittenPage> pages = renderedSetPages(unit, sheets, code, kSetMarkVersion, dpi);
+    for (WrittenPage& page : pages) {
+        const TSetPageLayout layout = SetPageLayout(unit, ClassSetPagePlace(page.mark));
+        for (int answer = 0; answer < kMarkProblems; ++answer)
+            page.ink[std::size_t(answer)].assign(
+                layout.answers[std::size_t(answer)].blanks.size(), QRectF());
+        develop(page);
+    }
+    return pages;
+}
+
+QFont Hand::font() const {
+    QFont font(face);
+    font.setPixelSize(100);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setLetterSpacing(QFont::PercentageSpacing, spacing);
+    return font;
+}
+
+void writeAnswerText(WrittenPage& page, int answer, int area, const QString& text, int seed,
+                     const Hand& hand) {
+    const TSetPageLayout layout =
+        SetPageLayout(page.mark.unit, ClassSetPagePlace(page.mark), page.mark.version);
+    const std::vector<QRectF>& blanks = layout.answers[std::size_t(answer)].blanks;
+    if (area < 0 || area >= int(blanks.size()) || text.isEmpty()) return;
+    QPainter pencil(&page.image);
+    pencil.setRenderHint(QPainter::Antialiasing, true);
+    pencil.setTransform(page.paperToImage());
+    const QRectF ink = writeAsPupil(pencil, blanks[std::size_t(area)], text, seed, hand.font());
+    std::vector<QRectF>& inks = page.ink[std::size_t(answer)];
+    if (int(inks.size()) <= area) inks.resize(std::size_t(area) + 1);
+    inks[std::size_t(area)] = ink;
 }
 
 }  // namespace class_set_scan

@@ -6,6 +6,7 @@
 // written in a handwriting face into the answers a pattern names, and saved as one PNG file a
 // page.
 
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -50,5 +51,26 @@ struct WrittenPage {
 std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
                                          const QString& code = QStringLiteral("7K2MQX"),
                                          int markVersion = kSetMarkVersion, double dpi = 150);
+
+// The pupils' pages of a set of `sheets` sheets in unit `unit`, as writePupilPages makes them but
+// with nothing written yet (ink: null rects, one per writing area), to be written on with
+// writeAnswerText; copies of a page may be written differently.
+std::vector<WrittenPage> printedPupilPages(int unit, int sheets,
+                                           const QString& code = QStringLiteral("7K2MQX"),
+                                           double dpi = 150);
+
+// How a pupil's digits look: the handwriting face, and how close together (QFont's percentage
+// letter spacing: 100 as the face sets them, less and they touch).
+struct Hand {
+    QString face = QStringLiteral("Breip");
+    double spacing = 100;
+    QFont font() const;
+};
+
+// Writes text over writing area `area` of answer `answer` (0 …) as a pupil writes it (as
+// writePupilPages does: its size, place, how far it runs past the blank and the pencil's grey
+// varied by seed), in hand; the ink's bounding box goes to page.ink.
+void writeAnswerText(WrittenPage& page, int answer, int area, const QString& text, int seed,
+                     const Hand& hand = {});
 
 }  // namespace class_set_scan
