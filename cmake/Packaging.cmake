@@ -43,6 +43,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libfontconfig1"
     "libzxing2"
     "libpoppler-qt6-3"
+    "libopencv-core406"
+    "libopencv-imgproc406"
+    "libopencv-dnn406"
     "libstdc++6"
     "libgcc-s1"
     "libc6")

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // The reading module's segmentation (oxtavel_reading.so, see modules/module_loader.h): one
@@ -44,10 +44,11 @@ struct TSegmentMark {
     std::vector<std::uint8_t> grey;
 };
 
-// The classifier: one verdict per mark, in order; false (with *failure) when it cannot give them.
+// The classifier: one verdict per mark, in order; false (with *failure, for the teacher) when it
+// cannot give them.
 using TSegmentClassifier =
     std::function<bool(const std::vector<TSegmentMark>& marks,
-                       std::vector<TSegmentProbabilities>* verdicts, QString* failure)>;
+                       std::vector<TSegmentProbabilities>* verdicts, std::string* failure)>;
 
 // One mark found, left to right.
 struct TSegmentGlyph {
@@ -60,10 +61,11 @@ struct TSegmentGlyph {
 };
 
 extern "C" {
-// The marks of input, left to right, in *glyphs; false with *failure when the classifier failed.
+// The marks of input, left to right, in *glyphs; false with the classifier's *failure when it
+// failed.
 using TSegmentAnswerFunction = bool (*)(const TSegmentInput& input,
                                         const TSegmentClassifier& classify,
-                                        std::vector<TSegmentGlyph>* glyphs, QString* failure);
+                                        std::vector<TSegmentGlyph>* glyphs, std::string* failure);
 }
 inline constexpr char kSegmentAnswerSymbol[] = "oxtavelSegmentAnswer";
 inline constexpr char kReadingModuleFile[] = "oxtavel_reading.so";

@@ -1,7 +1,6 @@
 // The reading module's segmentation (modules/reading_segment.h): a writing area's cut-out split
 // into the marks the pupil wrote, with OpenCV. Lengths are millimetres on the paper, converted at
 // the cut-out's 10 pixels a millimetre.
-#include <QtGlobal>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -293,9 +292,8 @@ bool nearTo(const Blob& blob, const cv::Mat& labels, const cv::Mat& near) {
     const int right = std::min(blob.box.x + blob.box.width, blob.toX);
     for (int y = blob.box.y; y < blob.box.y + blob.box.height; ++y)
         for (int x = left; x < right; ++x)
-            if (near.at<std::uint8_t>(y, x) &&
-                std::find(blob.labels.begin(), blob.labels.end(), labels.at<int>(y, x)) !=
-                    blob.labels.end())
+            if (near.at<std::uint8_t>(y, x) && std::find(blob.labels.begin(), blob.labels.end(),
+                                                         labels.at<int>(y, x)) != blob.labels.end())
                 return true;
     return false;
 }
@@ -350,7 +348,7 @@ std::vector<int> cutColumns(const Blob& blob, const cv::Mat& labels, int height)
 // likeliest digits are likelier together than the whole as one digit wins.
 bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::Mat& grey,
                         const cv::Mat& labels, int paper, const TSegmentClassifier& classify,
-                        QString* failure) {
+                        std::string* failure) {
     std::vector<TSegmentMark> marks;
     std::vector<std::pair<std::size_t, std::pair<Blob, Blob>>> trials;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -405,10 +403,9 @@ double cmSureness(const std::vector<cv::Rect>& letters) {
 
 }  // namespace
 
-extern "C" Q_DECL_EXPORT bool oxtavelSegmentAnswer(const TSegmentInput& input,
-                                                   const TSegmentClassifier& classify,
-                                                   std::vector<TSegmentGlyph>* glyphs,
-                                                   QString* failure) {
+extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
+    const TSegmentInput& input, const TSegmentClassifier& classify,
+    std::vector<TSegmentGlyph>* glyphs, std::string* failure) {
     glyphs->clear();
     if (!input.grey || input.width <= 0 || input.height <= 0) return true;
     const cv::Mat scanned(input.height, input.width, CV_8U, const_cast<std::uint8_t*>(input.grey),
@@ -429,8 +426,8 @@ extern "C" Q_DECL_EXPORT bool oxtavelSegmentAnswer(const TSegmentInput& input,
     removeLine(ink, input.lineRow, input.lineReach);
     cv::Mat nearPrint;
     cv::dilate(print, nearPrint,
-               cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * kNearPrint + 1,
-                                                                  2 * kNearPrint + 1)));
+               cv::getStructuringElement(cv::MORPH_RECT,
+                                         cv::Size(2 * kNearPrint + 1, 2 * kNearPrint + 1)));
 
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);

@@ -193,9 +193,9 @@ double TextProbability(QStringView text, const std::vector<TWrittenGlyph>& glyph
                 const QChar c = parsed.digits.at(digits++);
                 const int index = c == u'?' ? kNotADigit : c.digitValue();
                 // Print may hide part of the mark: what the classifier says of it counts less.
-                probability *= Calibrated(glyph.probabilities,
-                                          glyph.hidden ? temperature * kHiddenTemperature
-                                                       : temperature)[index];
+                probability *=
+                    Calibrated(glyph.probabilities, glyph.hidden ? temperature * kHiddenTemperature
+                                                                 : temperature)[index];
                 break;
             }
             case TWrittenGlyph::Kind::Point: {

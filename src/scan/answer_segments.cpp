@@ -21,8 +21,14 @@ const Module& readingModule() {
     static Module module;
     static std::once_flag loaded;
     std::call_once(loaded, [] {
+        QString failure;
         module.segment = reinterpret_cast<TSegmentAnswerFunction>(ResolveModuleSymbol(
-            QString::fromLatin1(kReadingModuleFile), kSegmentAnswerSymbol, &module.failure));
+            QString::fromLatin1(kReadingModuleFile), kSegmentAnswerSymbol, &failure));
+        if (!module.segment)
+            module.failure =
+                QStringLiteral(
+                    "手書きの数字を読む部品が読み込めません（%1）。Oxtavel を入れ直してください。")
+                    .arg(failure);
     });
     return module;
 }
@@ -53,6 +59,15 @@ TWrittenGlyph::Kind glyphKind(TSegmentGlyph::Kind kind) {
 
 }  // namespace
 
+TGlyphClassifier DigitClassifier() {
+    return [](const std::vector<QImage>& marks, QString* failure) {
+        std::vector<QImage> digits;
+        digits.reserve(marks.size());
+        for (const QImage& mark : marks) digits.push_back(NormaliseDigit(mark));
+        return ClassifyDigits(digits, failure);
+    };
+}
+
 TSegmentation SegmentAnswer(const TSegmentRequest& request, const TGlyphClassifier& classify) {
     TSegmentation result;
     const Module& module = readingModule();
@@ -76,23 +91,29 @@ TSegmentation SegmentAnswer(const TSegmentRequest& request, const TGlyphClassifi
 
     const TSegmentClassifier classifier = [&classify](const std::vector<TSegmentMark>& marks,
                                                       std::vector<TSegmentProbabilities>* verdicts,
-                                                      QString* failure) {
+                                                      std::string* failure) {
         std::vector<QImage> images;
         images.reserve(marks.size());
         for (const TSegmentMark& mark : marks) images.push_back(markImage(mark));
-        const std::vector<TDigitProbabilities> told = classify(images, failure);
+        QString why;
+        const std::vector<TDigitProbabilities> told = classify(images, &why);
         if (told.size() != marks.size()) {
-            if (failure && failure->isEmpty())
-                *failure = QStringLiteral("数字の判定が %1 個のうち %2 個しか返りませんでした")
-                               .arg(marks.size())
-                               .arg(told.size());
+            if (why.isEmpty())
+                why = QStringLiteral("手書きの数字 %1 個のうち %2 個しか読めませんでした。")
+                          .arg(marks.size())
+                          .arg(told.size());
+            *failure = why.toStdString();
             return false;
         }
         verdicts->assign(told.begin(), told.end());
         return true;
     };
     std::vector<TSegmentGlyph> found;
-    if (!module.segment(input, classifier, &found, &result.failure)) return result;
+    std::string failure;
+    if (!module.segment(input, classifier, &found, &failure)) {
+        result.failure = QString::fromStdString(failure);
+        return result;
+    }
     for (const TSegmentGlyph& glyph : found) {
         TWrittenGlyph written;
         written.kind = glyphKind(glyph.kind);

@@ -54,6 +54,10 @@ struct TSegmentRequest {
 using TGlyphClassifier = std::function<std::vector<TDigitProbabilities>(
     const std::vector<QImage>& marks, QString* failure)>;
 
+// The program's digit classifier (digit_model.h): each mark normalised as the training data, then
+// classified.
+TGlyphClassifier DigitClassifier();
+
 struct TSegmentation {
     std::vector<TWrittenGlyph> glyphs;  // left to right
     QString failure;  // why the module could not be loaded or the classifier failed; else empty

@@ -39,14 +39,17 @@ class CommandLine : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    // The program, without a display unless one is given, in a fresh working folder.
+    // The program, without a display unless one is given, in a fresh working folder; more: other
+    // variables of its environment, NAME=value each.
     Outcome run(const QStringList& args, const QString& display = QString(),
-                const QString& platform = QString()) const {
+                const QString& platform = QString(), const QStringList& more = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
         if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), display);
         if (!platform.isEmpty()) env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        for (const QString& variable : more)
+            env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
         QProcess process;
         process.setProcessEnvironment(env);
@@ -122,6 +125,22 @@ TEST_F(CommandLine, SaysWhereTheSheetWentOnceItIsWritten) {
     EXPECT_EQ(r.errLines, QStringList{});
     EXPECT_EQ(r.out, QStringLiteral("プリント 1 枚を %1 に書き出しました\n").arg(path));
     EXPECT_EQ(leftInFolder(), QStringList{QStringLiteral("sheet.pdf")});
+}
+
+TEST_F(CommandLine, WritesASheetWithoutLoadingAModuleOrItsLibrary) {
+    // The modules (QR codes, scanners' PDF files, handwriting) and the libraries they bring are
+    // loaded on first use: a sheet needs none of them. The dynamic loader names every object it
+    // loads when LD_DEBUG asks it to.
+    const Outcome r = run({QStringLiteral("--pdf"), m_dir.filePath(QStringLiteral("sheet.pdf"))},
+                          QString(), QString(), {QStringLiteral("LD_DEBUG=files")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0);
+    const QStringList loaded = r.errLines.filter(QStringLiteral("file="));
+    ASSERT_FALSE(loaded.filter(QStringLiteral("libQt6Core")).isEmpty())
+        << "the dynamic loader did not say what it loads";
+    for (const char* name : {"oxtavel_qr.so", "oxtavel_pdf.so", "oxtavel_reading.so", "libZXing",
+                             "libpoppler", "libopencv"})
+        EXPECT_EQ(loaded.filter(QLatin1String(name)), QStringList{}) << name;
 }
 
 TEST_F(CommandLine, MakesAClassSetFromItsCodeAndSaysWhich) {

@@ -1,6 +1,7 @@
 // The real program in a real X server: after start-up the window shows the worksheet as laid out,
 // checked on a screenshot the way a person would look at it.
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QImage>
 
 #include <memory>
@@ -70,6 +71,18 @@ TEST_F(WindowE2E, RulersShowBoardTicksAndBarWhereNoPanelCoversThem) {
 TEST_F(WindowE2E, SettingsPanelAndButtonsLieOverTheRulers) {
     EXPECT_EQ(e2e::joinedLines(sheet::settingsPanelFaults(m_client)), "");
     EXPECT_EQ(e2e::joinedLines(sheet::buttonFaults(m_client)), "");
+}
+
+TEST_F(WindowE2E, ShowsTheSheetWithoutLoadingAModuleOrItsLibrary) {
+    // The modules (QR codes, scanners' PDF files, handwriting) and the libraries they bring are
+    // loaded on first use: the window that shows the sheet maps none of them.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_program->process().pid()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly)) << maps.errorString().toStdString();
+    const QString mapped = QString::fromLocal8Bit(maps.readAll());
+    ASSERT_TRUE(mapped.contains(QStringLiteral("libQt6Widgets"))) << "not the program's map";
+    for (const char* name : {"oxtavel_qr.so", "oxtavel_pdf.so", "oxtavel_reading.so", "libZXing",
+                             "libpoppler", "libopencv"})
+        EXPECT_FALSE(mapped.contains(QLatin1String(name))) << name;
 }
 
 }  // namespace

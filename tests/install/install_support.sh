@@ -80,6 +80,7 @@ check_installed_files() {
         bin/oxtavel \
         lib/oxtavel/oxtavel_pdf.so \
         lib/oxtavel/oxtavel_qr.so \
+        lib/oxtavel/oxtavel_reading.so \
         "share/applications/$app_id.desktop" \
         share/doc/oxtavel/changelog.gz \
         share/doc/oxtavel/copyright \

@@ -45,10 +45,10 @@ out=$(dpkg-deb -x "$deb" "$root" 2>&1) || give_up "dpkg-deb -x:"$'\n'"$out"
 pass
 program=$root/usr/bin/oxtavel
 
-# Every library the program and its modules (PDF files, QR codes) link belongs to a package it
-# depends on.
+# Every library the program and its modules (PDF files, QR codes, handwriting) link belongs to a
+# package it depends on.
 modules=()
-for name in oxtavel_pdf.so oxtavel_qr.so; do
+for name in oxtavel_pdf.so oxtavel_qr.so oxtavel_reading.so; do
     module=$(find "$root/usr/lib" -name "$name" | head -n1)
     [ -n "$module" ] && pass || fail "the package holds no module $name"
     [ -n "$module" ] && modules+=("$module")

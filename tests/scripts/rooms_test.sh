@@ -5,7 +5,7 @@
 # rules; output knows no window: nothing of the worksheet, the controls, the ruler or the app;
 # scan reads scans with the model alone; grading grades scans with the model, scan and output
 # rooms, and knows no window either; the modules' loader and their interfaces know none of the
-# other rooms.
+# other rooms, and the heavy libraries live in their modules alone.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../../src" && pwd)
 failures=0
@@ -72,10 +72,14 @@ verdict "ZXing is included outside the QR module" \
 verdict "poppler is included outside the PDF module" \
     "$(grep -rlnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<poppler' "$src" | grep -v "^$src/scan/pdf_poppler.cpp$" || true)"
 
-# OpenCV is loaded with the reading module on the first reading of pupils' numbers: nothing else
-# includes it.
+# OpenCV is loaded with the reading module on the first handwritten answer read: nothing else
+# includes it, and no other library or program links it.
 verdict "OpenCV is included outside the reading module" \
-    "$(grep -rlnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<opencv2' "$src" | grep -vE "^$src/modules/reading_[a-z_]*cv\.cpp$" || true)"
+    "$(grep -rlnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<opencv' "$src" | grep -vE "^$src/modules/reading_[a-z_]*cv\.cpp$" || true)"
+verdict "a library outside the reading module links OpenCV" \
+    "$(grep -rnE 'opencv_|OpenCV' "$src" --include=CMakeLists.txt | grep -v "^$src/modules/CMakeLists.txt:" || true)"
+verdict "src/modules/CMakeLists.txt links OpenCV into another target than the reading module" \
+    "$(grep -nE '^[^#]*(opencv_|OpenCV)' "$src/modules/CMakeLists.txt" | grep -vE 'find_package\(OpenCV|oxtavel_add_module\(oxtavel_reading|^[0-9]+:[[:space:]]+LIBS opencv_core opencv_imgproc opencv_dnn\)$' || true)"
 
 # The command line is a library without a window: it reads arguments into a plan.
 verdict "the command line library includes a window, a widget or printing" \

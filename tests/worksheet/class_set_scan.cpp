@@ -244,14 +244,13 @@ std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*
     return pages;
 }
 
-std::vector<WrittenPage> printedPupilPages(int unit, int sheets, const QString& code,
-                                           double dpi) {
+std::vector<WrittenPage> printedPupilPages(int unit, int sheets, const QString& code, double dpi) {
     std::vector<WrittenPage> pages = renderedSetPages(unit, sheets, code, kSetMarkVersion, dpi);
     for (WrittenPage& page : pages) {
         const TSetPageLayout layout = SetPageLayout(unit, ClassSetPagePlace(page.mark));
         for (int answer = 0; answer < kMarkProblems; ++answer)
-            page.ink[std::size_t(answer)].assign(
-                layout.answers[std::size_t(answer)].blanks.size(), QRectF());
+            page.ink[std::size_t(answer)].assign(layout.answers[std::size_t(answer)].blanks.size(),
+                                                 QRectF());
         develop(page);
     }
     return pages;
