@@ -15,6 +15,12 @@
 inline constexpr int kSegmentClasses = 11;
 using TSegmentProbabilities = std::array<float, kSegmentClasses>;
 
+// Columns from … to (pixels, to exclusive).
+struct TSegmentSpan {
+    int from = 0;
+    int to = 0;
+};
+
 // A rectangle of pixels.
 struct TSegmentRect {
     int x = 0;
@@ -33,6 +39,10 @@ struct TSegmentInput {
     // The blank's line as laid out (pixel row, -1 for none) and how far off a scan may place it.
     int lineRow = -1;
     int lineReach = 0;
+    // The blank's gap across, and the answer's other blanks' ("cm, mm"): writing nearer another
+    // blank is that blank's.
+    TSegmentSpan blank;
+    std::vector<TSegmentSpan> otherBlanks;
     bool words = false;  // the pupil writes the unit's words too ("12cm4mm")
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -26,9 +27,26 @@ constexpr int kDarkestPaper = 160;
 // 30, pencil at 60 to 170), and the print's antialiased rim reaches kPrintRim pixels beyond its
 // dark core. A mark within kNearPrint pixels of the print may have lost some of itself to it.
 constexpr double kDarkestShare = 0.05;
-constexpr int kPrintContrast = 35;
+constexpr int kPrintContrast = 30;
 constexpr int kPrintRim = 2;
+// The rim is told from pencil by being lighter than the pencil's level by this much; a pixel next
+// to the print's core is print whatever its grey.
+constexpr int kRimLighter = 15;
 constexpr int kNearPrint = 2;
+// A digit is taken to have lost part of itself to print when this share of its ink lies within
+// kNearPrint of the print (a pencil stroke crossing a letter comes to a few per cent).
+constexpr double kHiddenShare = 0.12;
+
+// A straight line of print runs over this share of its rect's extent in the cut-out, and at least
+// kLeastRun millimetres.
+constexpr double kLongRun = 0.6;
+constexpr double kLeastRun = 15;
+// Pencil over a line's grey rim is darker than the rim is along the line by this much at least.
+constexpr int kDarkerThanLine = 40;
+// What is left of the print once its ink is taken out lies wholly inside the printed rects: its
+// rim's thin lines, a coloured bar low in height. A pupil's stroke there is a digit's height and
+// wider than that.
+constexpr int kRemnantWidth = 3;
 
 // Blobs smaller than this are noise (pixels: 0.08 square millimetres); a pencil's point is
 // several times larger.
@@ -45,12 +63,23 @@ constexpr double kStrokeGap = 0.35;
 constexpr double kSmallShare = 0.3;
 // A point sits low: its centre below this share of the digits' height from their top.
 constexpr double kPointLow = 0.55;
+// How surely a small blob low between digits is the decimal point: a round dot of a pencil's size
+// (no more than kPointRoundness times as long as wide), or a smaller or longer one.
+constexpr double kPointRoundness = 2.5;
+constexpr double kSurePoint = 0.99;
+constexpr double kDoubtfulPoint = 0.7;
+// A point lies between digits: not inside a digit's box beyond this share of its width from
+// either side (a slanted digit's foot may reach over the point).
+constexpr double kWithinDigit = 0.2;
 // The unit's letters are lower than this share of the digits' height.
 constexpr double kLetterShare = 0.72;
-// "c" is narrower than "m": a word whose first letter is narrower than this share of its second
-// reads "cm" (measured in handwriting faces: c/m 0.72 … 0.84, m/m 1).
-constexpr double kCmRatio = 0.92;
-constexpr double kCmRatioSpread = 0.03;
+// The rows, as shares of a word's height from its top, where its strokes are counted: the middle,
+// where the legs of "m" stand apart (lower, a pupil's "m" runs them together); how many each word
+// crosses, and how surely a count tells them.
+constexpr std::array<double, 5> kCrossingRows{0.45, 0.5, 0.55, 0.6, 0.65};
+constexpr int kCmCrossings = 4;
+constexpr int kMmCrossings = 6;
+constexpr double kSureWord = 0.97;
 // A blob at least this wide for its height may be digits that touch, unless the classifier is
 // this sure of it as one digit; wider than kTouchingWide, it is tried all the same. It is cut at
 // the kThinnest columns of least ink (local minima, where two digits touch by a stroke's end)
@@ -59,10 +88,17 @@ constexpr double kCmRatioSpread = 0.03;
 constexpr double kTouchingAspect = 0.6;
 constexpr double kTouchingWide = 1.2;
 constexpr float kSureSingle = 0.9f;
+// The two parts must be fairly sure marks together: a round digit cut in two gives a "1" and
+// a mark that is no digit.
+constexpr double kSurePair = 0.5;
 constexpr int kThinnest = 4;
 constexpr double kCutStep = 1.0 / 16;
 constexpr int kCutSpacing = 3;
-constexpr double kLeastPart = 0.06;
+constexpr double kLeastPart = 0.08;
+constexpr int kLeastPartPixels = 5;
+// Each part of digits that touched is a digit's height (or a letter's, where words are written):
+// at least this share of the digits' height.
+constexpr double kPartHeight = 0.4;
 // Three digits may touch: parts are tried once more.
 constexpr int kPartingRounds = 2;
 
@@ -131,11 +167,63 @@ int levelOf(const cv::Mat& grey, const cv::Mat& mask, double share) {
 // clearly lighter than the print's, only the print's dark ink (and its rim) is taken, and the
 // pupil's strokes that run over a word or the ruler's end are kept; otherwise every inked pixel in
 // the rects is taken.
-cv::Mat printOf(const cv::Mat& grey, const cv::Mat& ink, const cv::Mat& printed, int lineRow,
-                int lineReach) {
-    cv::Mat inside = ink & printed;
-    cv::Mat print = cv::Mat::zeros(grey.size(), CV_8U);
+// The print's straight lines in the printed rects (the ruler's frame, its board's edges): every
+// column and row of a rect whose ink runs unbroken over kLongRun of the rect's extent in the
+// cut-out, and at least kLeastRun millimetres — longer than any digit. Their rims are as grey
+// as pencil; taken whole, they leave nothing to join a digit written against them.
+void addStraightLines(const cv::Mat& grey, const cv::Mat& ink, const std::vector<cv::Rect>& rects,
+                      cv::Mat& print) {
+    const auto longestRun = [](const cv::Mat& line) {
+        int longest = 0, run = 0;
+        for (int i = 0; i < int(line.total()); ++i) {
+            run = line.at<std::uint8_t>(i) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    };
+    // A line's pixels, but those clearly darker than the line is along its length: pencil over
+    // its grey rim.
+    const auto take = [](const cv::Mat& greyLine, const cv::Mat& inkLine, cv::Mat printLine) {
+        std::vector<std::uint8_t> levels;
+        for (int i = 0; i < int(inkLine.total()); ++i)
+            if (inkLine.at<std::uint8_t>(i)) levels.push_back(greyLine.at<std::uint8_t>(i));
+        if (levels.empty()) return;
+        std::nth_element(levels.begin(), levels.begin() + std::ptrdiff_t(levels.size() / 2),
+                         levels.end());
+        const int typical = levels[levels.size() / 2];
+        for (int i = 0; i < int(inkLine.total()); ++i)
+            if (inkLine.at<std::uint8_t>(i) &&
+                greyLine.at<std::uint8_t>(i) >= typical - kDarkerThanLine)
+                printLine.at<std::uint8_t>(i) = 255;
+    };
+    for (const cv::Rect& rect : rects) {
+        const cv::Mat inRect = ink(rect);
+        const cv::Mat greyInRect = grey(rect);
+        cv::Mat printInRect = print(rect);
+        const int columnRun = std::max(int(kLongRun * rect.height), pixels(kLeastRun));
+        for (int x = 0; x < rect.width; ++x)
+            if (longestRun(inRect.col(x).clone()) >= columnRun)
+                take(greyInRect.col(x), inRect.col(x), printInRect.col(x));
+        const int rowRun = std::max(int(kLongRun * rect.width), pixels(kLeastRun));
+        for (int y = 0; y < rect.height; ++y)
+            if (longestRun(inRect.row(y)) >= rowRun)
+                take(greyInRect.row(y), inRect.row(y), printInRect.row(y));
+    }
+}
+
+struct Print {
+    cv::Mat ink;  // the print's pixels, taken out of the pupil's ink
+    // Pencil and print were told apart; otherwise all ink in the printed rects is taken.
+    bool toldApart = false;
+};
+
+Print printOf(const cv::Mat& grey, const cv::Mat& ink, const cv::Mat& printed,
+              const std::vector<cv::Rect>& rects, int lineRow, int lineReach) {
+    Print print;
+    const cv::Mat inside = ink & printed;
+    print.ink = cv::Mat::zeros(grey.size(), CV_8U);
     if (cv::countNonZero(inside) == 0) return print;
+    addStraightLines(grey, ink, rects, print.ink);
     cv::Mat outside = ink & ~printed;
     if (lineRow >= 0) {
         const int top = std::clamp(lineRow - lineReach, 0, grey.rows);
@@ -144,14 +232,22 @@ cv::Mat printOf(const cv::Mat& grey, const cv::Mat& ink, const cv::Mat& printed,
     }
     const int printLevel = levelOf(grey, inside, kDarkestShare);
     const int pencilLevel = levelOf(grey, outside, kDarkestShare);
-    if (pencilLevel < 0 || pencilLevel - printLevel < kPrintContrast) return inside;
+    if (pencilLevel < 0 || pencilLevel - printLevel < kPrintContrast) {
+        print.ink = inside;
+        return print;
+    }
+    print.toldApart = true;
     cv::Mat core;
     cv::threshold(grey, core, (printLevel + pencilLevel) / 2.0, 255, cv::THRESH_BINARY_INV);
     core &= printed;
-    cv::dilate(core, print,
+    cv::Mat next, reach, lighter;
+    cv::dilate(core, next, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    cv::dilate(core, reach,
                cv::getStructuringElement(cv::MORPH_ELLIPSE,
                                          cv::Size(2 * kPrintRim + 1, 2 * kPrintRim + 1)));
-    return print & inside;
+    cv::threshold(grey, lighter, pencilLevel + kRimLighter, 255, cv::THRESH_BINARY);
+    print.ink |= (next | (reach & lighter)) & inside;
+    return print;
 }
 
 // Takes the blank's line out of ink: the rows in the band that are mostly ink, each column of
@@ -286,16 +382,27 @@ Blob partOf(const Blob& blob, int fromX, int toX, const cv::Mat& labels) {
     return part;
 }
 
-// Whether a blob's own pixels come within reach of the print.
-bool nearTo(const Blob& blob, const cv::Mat& labels, const cv::Mat& near) {
-    const int left = std::max(blob.box.x, blob.fromX);
-    const int right = std::min(blob.box.x + blob.box.width, blob.toX);
-    for (int y = blob.box.y; y < blob.box.y + blob.box.height; ++y)
+// Whether print may hide part of a mark: it runs to the cut-out's edge; or where pencil and
+// print were told apart, a good share of its ink touches the print; where they were not, its
+// ink comes near ink that was taken for print.
+bool hiddenByPrint(const Blob& blob, const cv::Mat& labels, const cv::Mat& nearPrint,
+                   bool toldApart) {
+    const cv::Rect& box = blob.box;
+    if (box.x <= 0 || box.y <= 0 || box.x + box.width >= labels.cols ||
+        box.y + box.height >= labels.rows)
+        return true;
+    const int left = std::max(box.x, blob.fromX);
+    const int right = std::min(box.x + box.width, blob.toX);
+    int ink = 0;
+    int near = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
         for (int x = left; x < right; ++x)
-            if (near.at<std::uint8_t>(y, x) && std::find(blob.labels.begin(), blob.labels.end(),
-                                                         labels.at<int>(y, x)) != blob.labels.end())
-                return true;
-    return false;
+            if (std::find(blob.labels.begin(), blob.labels.end(), labels.at<int>(y, x)) !=
+                blob.labels.end()) {
+                ++ink;
+                if (nearPrint.at<std::uint8_t>(y, x)) ++near;
+            }
+    return toldApart ? near >= kHiddenShare * ink : near > 0;
 }
 
 float digitSureness(const TSegmentProbabilities& p) {
@@ -317,7 +424,7 @@ std::vector<int> cutColumns(const Blob& blob, const cv::Mat& labels, int height)
             if (std::find(blob.labels.begin(), blob.labels.end(), labels.at<int>(y, x)) !=
                 blob.labels.end())
                 ++ink[std::size_t(x - left)];
-    const int least = std::max(2, int(std::lround(kLeastPart * height)));
+    const int least = std::max(kLeastPartPixels, int(std::lround(kLeastPart * height)));
     // Each column's ink with its neighbours', so that one thin pixel column is no cut by itself.
     std::vector<std::pair<int, int>> minima;  // ink, column
     const auto smooth = [&](int i) {
@@ -348,6 +455,7 @@ std::vector<int> cutColumns(const Blob& blob, const cv::Mat& labels, int height)
 // likeliest digits are likelier together than the whole as one digit wins.
 bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::Mat& grey,
                         const cv::Mat& labels, int paper, const TSegmentClassifier& classify,
+                        const std::function<bool(const cv::Rect&)>& isLetter,
                         std::string* failure) {
     std::vector<TSegmentMark> marks;
     std::vector<std::pair<std::size_t, std::pair<Blob, Blob>>> trials;
@@ -360,7 +468,8 @@ bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::M
         for (const int cut : cutColumns(blob, labels, height)) {
             Blob left = partOf(blob, blob.box.x, cut, labels);
             Blob right = partOf(blob, cut, blob.box.x + blob.box.width, labels);
-            if (left.box.area() == 0 || right.box.area() == 0) continue;
+            if (left.box.height < kPartHeight * height || right.box.height < kPartHeight * height)
+                continue;
             marks.push_back(markOf(left, grey, labels, paper));
             marks.push_back(markOf(right, grey, labels, paper));
             trials.push_back({i, {left, right}});
@@ -371,10 +480,16 @@ bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::M
     if (!classify(marks, &verdicts, failure) || verdicts.size() != marks.size()) return false;
     std::vector<double> best(digits.size(), -1);
     std::vector<std::size_t> bestTrial(digits.size(), 0);
+    // A part as low as a letter, where the pupil writes words, counts as sure as the classifier
+    // is that it is no digit.
+    const auto sureness = [&isLetter](const Blob& part, const TSegmentProbabilities& p) {
+        const float digit = digitSureness(p);
+        return isLetter(part.box) ? std::max(digit, p[kSegmentClasses - 1]) : digit;
+    };
     for (std::size_t t = 0; t < trials.size(); ++t) {
         const std::size_t i = trials[t].first;
-        const double together =
-            double(digitSureness(verdicts[2 * t])) * digitSureness(verdicts[2 * t + 1]);
+        const double together = double(sureness(trials[t].second.first, verdicts[2 * t])) *
+                                sureness(trials[t].second.second, verdicts[2 * t + 1]);
         if (together > best[i]) {
             best[i] = together;
             bestTrial[i] = t;
@@ -382,7 +497,7 @@ bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::M
     }
     std::vector<Classified> parted;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (best[i] > digitSureness(digits[i].probabilities)) {
+        if (best[i] >= kSurePair && best[i] > digitSureness(digits[i].probabilities)) {
             const std::size_t t = bestTrial[i];
             parted.push_back({trials[t].second.first, verdicts[2 * t]});
             parted.push_back({trials[t].second.second, verdicts[2 * t + 1]});
@@ -394,11 +509,35 @@ bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::M
     return true;
 }
 
-// How surely a word of letters reads "cm": by its first letter's width against its second's.
-double cmSureness(const std::vector<cv::Rect>& letters) {
-    if (letters.size() < 2) return 0.5;
-    const double ratio = double(letters[0].width) / std::max(1, letters[1].width);
-    return 1 / (1 + std::exp((ratio - kCmRatio) / kCmRatioSpread));
+// How surely a word of letters reads "cm" rather than "mm": "c" is one stroke where "m" stands
+// on three legs, so a row across the word's lower half crosses ink four times in "cm", six in
+// "mm", however the letters are joined or broken.
+double cmSureness(const std::vector<Blob>& letters, const cv::Mat& labels) {
+    cv::Rect box = letters.front().box;
+    for (const Blob& letter : letters) box |= letter.box;
+    const auto isInk = [&letters, &labels](int x, int y) {
+        return std::any_of(letters.begin(), letters.end(), [&](const Blob& letter) {
+            return x >= letter.fromX && x < letter.toX &&
+                   std::find(letter.labels.begin(), letter.labels.end(), labels.at<int>(y, x)) !=
+                       letter.labels.end();
+        });
+    };
+    std::vector<int> crossings;
+    for (const double at : kCrossingRows) {
+        const int y = box.y + int(at * box.height);
+        int count = 0;
+        bool inside = false;
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            const bool ink = isInk(x, y);
+            if (ink && !inside) ++count;
+            inside = ink;
+        }
+        crossings.push_back(count);
+    }
+    std::nth_element(crossings.begin(), crossings.begin() + std::ptrdiff_t(crossings.size() / 2),
+                     crossings.end());
+    const int median = crossings[crossings.size() / 2];
+    return median == kCmCrossings ? kSureWord : median == kMmCrossings ? 1 - kSureWord : 0.5;
 }
 
 }  // namespace
@@ -411,28 +550,29 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     const cv::Mat scanned(input.height, input.width, CV_8U, const_cast<std::uint8_t*>(input.grey),
                           std::size_t(input.stride));
     cv::Mat printed = cv::Mat::zeros(scanned.size(), CV_8U);
+    std::vector<cv::Rect> rects;
     for (const TSegmentRect& r : input.printed) {
         const cv::Rect rect =
             cv::Rect(r.x, r.y, r.width, r.height) & cv::Rect(0, 0, input.width, input.height);
-        if (rect.area() > 0) printed(rect).setTo(255);
+        if (rect.area() == 0) continue;
+        printed(rect).setTo(255);
+        rects.push_back(rect);
     }
     const int paper = paperLevel(scanned, printed);
     const cv::Mat& grey = scanned;
 
     cv::Mat ink;
     cv::threshold(grey, ink, kInkShare * paper, 255, cv::THRESH_BINARY_INV);
-    const cv::Mat print = printOf(grey, ink, printed, input.lineRow, input.lineReach);
-    ink.setTo(0, print);
+    const Print print = printOf(grey, ink, printed, rects, input.lineRow, input.lineReach);
+    ink.setTo(0, print.ink);
     removeLine(ink, input.lineRow, input.lineReach);
     cv::Mat nearPrint;
-    cv::dilate(print, nearPrint,
+    cv::dilate(print.ink, nearPrint,
                cv::getStructuringElement(cv::MORPH_RECT,
                                          cv::Size(2 * kNearPrint + 1, 2 * kNearPrint + 1)));
 
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-    // What is left of the print once its ink is taken out (the grey rims of its letters, a
-    // coloured bar) lies wholly inside the printed rects: no pupil's mark does.
     std::vector<std::uint8_t> outsidePrinted(std::size_t(count), 0);
     for (int y = 0; y < ink.rows; ++y) {
         const int* row = labels.ptr<int>(y);
@@ -443,7 +583,11 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     std::vector<Blob> blobs;
     for (int label = 1; label < count; ++label) {
         const int area = stats.at<int>(label, cv::CC_STAT_AREA);
-        if (area < kSpeckPixels || !outsidePrinted[std::size_t(label)]) continue;
+        if (area < kSpeckPixels) continue;
+        if (!outsidePrinted[std::size_t(label)] &&
+            (stats.at<int>(label, cv::CC_STAT_WIDTH) <= kRemnantWidth ||
+             stats.at<int>(label, cv::CC_STAT_HEIGHT) < pixels(kLeastDigitHeight)))
+            continue;
         Blob blob;
         blob.box = cv::Rect(
             stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
@@ -454,6 +598,19 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
         blob.toX = blob.box.x + blob.box.width;
         blobs.push_back(blob);
     }
+
+    // Writing nearer another blank of the answer than this one is that blank's (the millimetres
+    // right of "cm" run over the word into the centimetres' cut-out, and back).
+    const auto distance = [](double x, const TSegmentSpan& span) {
+        return x < span.from ? span.from - x : x > span.to ? x - span.to : 0.0;
+    };
+    std::erase_if(blobs, [&](const Blob& blob) {
+        const double middle = blob.box.x + blob.box.width / 2.0;
+        const double ours = distance(middle, input.blank);
+        return std::any_of(
+            input.otherBlanks.begin(), input.otherBlanks.end(),
+            [&](const TSegmentSpan& other) { return distance(middle, other) < ours; });
+    });
 
     // The digits' height: the tallest blob's, once the strokes of a digit are joined. Small
     // blobs (points, specks) are kept out of the joining.
@@ -471,22 +628,31 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     joinBrokenStrokes(large, height);
     height = tallest(large);
 
-    // Digits, and the unit's letters where the pupil writes them.
+    // Digits, and the unit's letters where the pupil writes them: lower than digits, and told
+    // again once digits that touch a letter are parted from it.
+    const auto isLetter = [&](const cv::Rect& box) {
+        return input.words && box.height < kLetterShare * height;
+    };
     std::vector<Blob> digitBlobs, letterBlobs;
-    for (const Blob& blob : large)
-        (input.words && blob.box.height < kLetterShare * height ? letterBlobs : digitBlobs)
-            .push_back(blob);
-    if (digitBlobs.empty()) return true;
-    std::vector<TSegmentMark> marks;
-    for (const Blob& blob : digitBlobs) marks.push_back(markOf(blob, grey, labels, paper));
-    std::vector<TSegmentProbabilities> verdicts;
-    if (!classify(marks, &verdicts, failure) || verdicts.size() != marks.size()) return false;
+    for (const Blob& blob : large) (isLetter(blob.box) ? letterBlobs : digitBlobs).push_back(blob);
     std::vector<Classified> digits;
-    for (std::size_t i = 0; i < digitBlobs.size(); ++i)
-        digits.push_back({digitBlobs[i], verdicts[i]});
+    if (!digitBlobs.empty()) {
+        std::vector<TSegmentMark> marks;
+        for (const Blob& blob : digitBlobs) marks.push_back(markOf(blob, grey, labels, paper));
+        std::vector<TSegmentProbabilities> verdicts;
+        if (!classify(marks, &verdicts, failure) || verdicts.size() != marks.size()) return false;
+        for (std::size_t i = 0; i < digitBlobs.size(); ++i)
+            digits.push_back({digitBlobs[i], verdicts[i]});
+    }
     for (int round = 0; round < kPartingRounds; ++round)
-        if (!partTouchingDigits(digits, height, grey, labels, paper, classify, failure))
+        if (!partTouchingDigits(digits, height, grey, labels, paper, classify, isLetter, failure))
             return false;
+    std::erase_if(digits, [&](const Classified& digit) {
+        if (!isLetter(digit.blob.box)) return false;
+        letterBlobs.push_back(digit.blob);
+        return true;
+    });
+    if (digits.empty()) return true;
 
     for (const Classified& digit : digits) {
         TSegmentGlyph glyph;
@@ -494,7 +660,7 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
         glyph.box = {digit.blob.box.x, digit.blob.box.y, digit.blob.box.width,
                      digit.blob.box.height};
         glyph.probabilities = digit.probabilities;
-        glyph.hidden = nearTo(digit.blob, labels, nearPrint);
+        glyph.hidden = hiddenByPrint(digit.blob, labels, nearPrint, print.toldApart);
         glyphs->push_back(glyph);
     }
     const auto centreX = [](const TSegmentRect& r) { return r.x + r.width / 2.0; };
@@ -522,11 +688,20 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
         };
         const auto after = digitAfter(x);
         if (after == glyphs->begin() || after == glyphs->end()) continue;
+        // Not within a digit: a loose end of its own stroke.
+        if (std::any_of(glyphs->begin(), glyphs->end(), [x](const TSegmentGlyph& digit) {
+                return x > digit.box.x + kWithinDigit * digit.box.width &&
+                       x < digit.box.x + (1 - kWithinDigit) * digit.box.width;
+            }))
+            continue;
         TSegmentGlyph point;
         point.kind = TSegmentGlyph::Kind::Point;
         point.box = {blob.box.x, blob.box.y, blob.box.width, blob.box.height};
-        // A point a pupil makes is a dot of some size; the smallest blobs may be dust.
-        point.sureness = blob.area >= 3 * kSpeckPixels ? 0.95 : 0.7;
+        // A point a pupil makes is a round dot of some size; the smallest blobs and strokes may
+        // be dust or a slip of the pencil.
+        const bool round = std::max(blob.box.width, blob.box.height) <=
+                           kPointRoundness * std::min(blob.box.width, blob.box.height);
+        point.sureness = blob.area >= 3 * kSpeckPixels && round ? kSurePoint : kDoubtfulPoint;
         const auto same = std::find_if(points.begin(), points.end(), [&](const auto& other) {
             return digitAfter(centreX(other.box)) == after;
         });
@@ -543,15 +718,15 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     std::sort(letterBlobs.begin(), letterBlobs.end(),
               [](const Blob& a, const Blob& b) { return a.box.x < b.box.x; });
     std::vector<TSegmentGlyph> words;
-    std::vector<cv::Rect> letters;
+    std::vector<Blob> letters;
     const auto endWord = [&]() {
         if (letters.empty()) return;
-        cv::Rect box = letters.front();
-        for (const cv::Rect& letter : letters) box |= letter;
+        cv::Rect box = letters.front().box;
+        for (const Blob& letter : letters) box |= letter.box;
         TSegmentGlyph word;
         word.kind = TSegmentGlyph::Kind::Word;
         word.box = {box.x, box.y, box.width, box.height};
-        word.sureness = cmSureness(letters);
+        word.sureness = cmSureness(letters, labels);
         words.push_back(word);
         letters.clear();
     };
@@ -560,11 +735,11 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
             !letters.empty() &&
             std::any_of(glyphs->begin(), glyphs->end(), [&](const TSegmentGlyph& digit) {
                 const double x = centreX(digit.box);
-                return x > letters.back().x + letters.back().width / 2.0 &&
+                return x > letters.back().box.x + letters.back().box.width / 2.0 &&
                        x < letter.box.x + letter.box.width / 2.0;
             });
         if (digitBetween) endWord();
-        letters.push_back(letter.box);
+        letters.push_back(letter);
     }
     endWord();
 

@@ -12,10 +12,13 @@
 namespace {
 
 // How sure a reading must be before it is suggested (probabilities of the calibrated model): ○
-// only when the correct answer is all but certain, まちがい例 a little less (it is marked × all
-// the same), × when neither is left any real chance.
-constexpr double kSureCorrect = 0.9;
-constexpr double kSureEndReading = 0.8;
+// only when the correct answer is the likeliest string of all, at least kLeastSure likely,
+// kMargin times likelier than any other string the pupil is likely to have written instead (the
+// end reading, the near misses), and each of its digits kDigitMargin times likelier than any
+// other digit in its place; まちがい例 alike; × when neither is left any real chance.
+constexpr double kLeastSure = 0.3;
+constexpr double kMargin = 20;
+constexpr double kDigitMargin = 5;
 constexpr double kNeitherLeft = 0.1;
 // How far a scan may place the blank's line off where the layout has it (millimetres): the
 // registration's tolerance, and the line's own width.
@@ -25,7 +28,7 @@ constexpr double kLineReach = 1.5;
 constexpr double kHiddenTemperature = 2;
 // A string with a decimal point where segmentation found none: a faint point may be lost as a
 // speck of dirt, but rarely.
-constexpr double kPointNotFound = 0.05;
+constexpr double kPointNotFound = 0.01;
 
 using Kind = TReadingCandidate::Kind;
 
@@ -178,45 +181,86 @@ TDigitProbabilities Calibrated(const TDigitProbabilities& probabilities, double 
     return calibrated;
 }
 
-double TextProbability(QStringView text, const std::vector<TWrittenGlyph>& glyphs,
-                       double temperature) {
-    const ParsedText parsed = parse(text);
-    if (!parsed.valid) return 0;
-    double probability = 1;
-    int digits = 0;
-    std::vector<int> pointsUsed;
-    std::size_t words = 0;
-    for (const TWrittenGlyph& glyph : glyphs) {
-        switch (glyph.kind) {
-            case TWrittenGlyph::Kind::Digit: {
-                if (digits >= parsed.digits.size()) return 0;
-                const QChar c = parsed.digits.at(digits++);
+namespace {
+
+TDigitProbabilities glyphProbabilities(const TWrittenGlyph& glyph, double temperature) {
+    // Print may hide part of the mark: what the classifier says of it counts less.
+    return Calibrated(glyph.probabilities,
+                      glyph.hidden ? temperature * kHiddenTemperature : temperature);
+}
+
+// The probability of text's reading of glyphs[i …], digits of text read so far and its words
+// and points (a bit each) matched: each digit mark read as text's next digit, or, when text
+// holds no "?", passed over as no digit at all.
+double alignedProbability(const ParsedText& text, const std::vector<TWrittenGlyph>& glyphs,
+                          std::size_t i, int digits, std::size_t words, unsigned pointsUsed,
+                          double temperature, bool passOver) {
+    if (i == glyphs.size()) {
+        if (digits != text.digits.size() || words != text.words.size()) return 0;
+        double probability = 1;
+        for (std::size_t j = 0; j < text.points.size(); ++j)
+            if (!(pointsUsed & (1u << j))) probability *= kPointNotFound;
+        return probability;
+    }
+    const TWrittenGlyph& glyph = glyphs[i];
+    const auto next = [&](int d, std::size_t w, unsigned used) {
+        return alignedProbability(text, glyphs, i + 1, d, w, used, temperature, passOver);
+    };
+    switch (glyph.kind) {
+        case TWrittenGlyph::Kind::Digit: {
+            const TDigitProbabilities p = glyphProbabilities(glyph, temperature);
+            double probability = 0;
+            if (digits < text.digits.size()) {
+                const QChar c = text.digits.at(digits);
                 const int index = c == u'?' ? kNotADigit : c.digitValue();
-                // Print may hide part of the mark: what the classifier says of it counts less.
-                probability *=
-                    Calibrated(glyph.probabilities, glyph.hidden ? temperature * kHiddenTemperature
-                                                                 : temperature)[index];
-                break;
+                probability += p[std::size_t(index)] * next(digits + 1, words, pointsUsed);
             }
-            case TWrittenGlyph::Kind::Point: {
-                const bool there = std::find(parsed.points.begin(), parsed.points.end(), digits) !=
-                                   parsed.points.end();
-                probability *= there ? glyph.sureness : 1 - glyph.sureness;
-                if (there) pointsUsed.push_back(digits);
-                break;
-            }
-            case TWrittenGlyph::Kind::Word: {
-                if (words >= parsed.words.size() || parsed.words[words].first != digits) return 0;
-                probability *= parsed.words[words++].second ? glyph.sureness : 1 - glyph.sureness;
-                break;
-            }
+            if (passOver && !text.digits.contains(u'?'))
+                probability += p[kNotADigit] * next(digits, words, pointsUsed);
+            return probability;
+        }
+        case TWrittenGlyph::Kind::Point: {
+            for (std::size_t j = 0; j < text.points.size(); ++j)
+                if (text.points[j] == digits && !(pointsUsed & (1u << j)))
+                    return glyph.sureness * next(digits, words, pointsUsed | (1u << j));
+            return (1 - glyph.sureness) * next(digits, words, pointsUsed);
+        }
+        case TWrittenGlyph::Kind::Word: {
+            if (words >= text.words.size() || text.words[words].first != digits) return 0;
+            const double p = text.words[words].second ? glyph.sureness : 1 - glyph.sureness;
+            return p * next(digits, words + 1, pointsUsed);
         }
     }
-    if (digits != parsed.digits.size() || words != parsed.words.size()) return 0;
-    for (const int point : parsed.points)
-        if (std::find(pointsUsed.begin(), pointsUsed.end(), point) == pointsUsed.end())
-            probability *= kPointNotFound;
-    return probability;
+    return 0;
+}
+
+}  // namespace
+
+double TextProbability(QStringView text, const std::vector<TWrittenGlyph>& glyphs,
+                       double temperature, bool passOver) {
+    const ParsedText parsed = parse(text);
+    if (!parsed.valid || parsed.points.size() > 8 * sizeof(unsigned)) return 0;
+    return alignedProbability(parsed, glyphs, 0, 0, 0, 0, temperature, passOver);
+}
+
+double SecondDigitRatio(const std::vector<TWrittenGlyph>& glyphs, double temperature) {
+    double ratio = 0;
+    for (const TWrittenGlyph& glyph : glyphs) {
+        if (glyph.kind != TWrittenGlyph::Kind::Digit) continue;
+        TDigitProbabilities p = glyphProbabilities(glyph, temperature);
+        p[kNotADigit] = 0;
+        const auto first = std::max_element(p.begin(), p.end());
+        const double best = *first;
+        *first = 0;
+        if (best > 0) ratio = std::max(ratio, *std::max_element(p.begin(), p.end()) / best);
+    }
+    return ratio;
+}
+
+QString LikeliestText(const std::vector<TWrittenGlyph>& glyphs) {
+    QString text = FreeReading(glyphs);
+    text.remove(u'?');
+    return text;
 }
 
 QString FreeReading(const std::vector<TWrittenGlyph>& glyphs) {
@@ -257,11 +301,11 @@ TAnswerReading JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkPr
         return result;
     }
     result.reading = joined(free, unit);
-    const auto probabilityOf = [&](const QStringList& parts) {
+    const auto probabilityOf = [&](const QStringList& parts, bool passOver = true) {
         if (parts.size() != qsizetype(areas.size())) return 0.0;
         double p = 1;
         for (std::size_t i = 0; i < areas.size(); ++i)
-            p *= TextProbability(parts.at(qsizetype(i)), areas[i].glyphs, temperature);
+            p *= TextProbability(parts.at(qsizetype(i)), areas[i].glyphs, temperature, passOver);
         return p;
     };
     if (!allRead) {
@@ -271,26 +315,42 @@ TAnswerReading JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkPr
         return result;
     }
 
+    // The likeliest string of all, marks that are likelier no digit passed over; and how likely
+    // the strings the answer can be are.
+    QStringList likeliest;
+    for (const TWrittenArea& area : areas) likeliest << LikeliestText(area.glyphs);
+    const QString likeliestText = joined(likeliest, unit);
     double correct = 0;
     double endReading = 0;
-    double bestCorrect = -1;
-    double bestEnd = -1;
-    QString correctText;
-    QString endText;
+    double nearMiss = 0;  // the likeliest
+    bool likeliestIsCorrect = false;
+    bool likeliestIsEndReading = false;
+    double secondDigit = 0;
+    for (const TWrittenArea& area : areas)
+        secondDigit = std::max(secondDigit, SecondDigitRatio(area.glyphs, temperature));
     for (const TReadingCandidate& candidate : ReadingCandidates(problem, unit)) {
-        const double p = probabilityOf(candidate.parts);
+        // The correct answer with every mark read as one of its digits: a mark passed over as
+        // no digit might be one the answer does not have.
+        const double p = probabilityOf(candidate.parts, candidate.kind != Kind::Correct);
+        const bool isLikeliest = joined(candidate.parts, unit) == likeliestText;
         if (candidate.kind == Kind::Correct) {
             correct += p;
-            if (p > bestCorrect) bestCorrect = p, correctText = joined(candidate.parts, unit);
+            likeliestIsCorrect = likeliestIsCorrect || isLikeliest;
         } else if (candidate.kind == Kind::EndReading) {
             endReading += p;
-            if (p > bestEnd) bestEnd = p, endText = joined(candidate.parts, unit);
+            likeliestIsEndReading = likeliestIsEndReading || isLikeliest;
+        } else {
+            nearMiss = std::max(nearMiss, p);
         }
     }
-    if (correct >= kSureCorrect) {
-        result = {correctText, correct, TReadingSuggestion::Correct};
-    } else if (endReading >= kSureEndReading) {
-        result = {endText, endReading, TReadingSuggestion::EndReading};
+    const auto sure = [&](double p, double rival) {
+        return p >= kLeastSure && p >= kMargin * std::max(nearMiss, rival) &&
+               secondDigit * kDigitMargin <= 1;
+    };
+    if (likeliestIsCorrect && sure(correct, endReading)) {
+        result = {likeliestText, correct, TReadingSuggestion::Correct};
+    } else if (likeliestIsEndReading && sure(endReading, correct)) {
+        result = {likeliestText, endReading, TReadingSuggestion::EndReading};
     } else if (correct + endReading <= kNeitherLeft && !result.reading.contains(u'?')) {
         result.suggestion = TReadingSuggestion::Wrong;
         result.confidence = 1 - correct - endReading;
@@ -314,10 +374,21 @@ TSegmentRequest SegmentRequestOf(const QImage& cutOut, const TAnswerLayout& answ
             .toAlignedRect();
     };
     double line = answer.areas[std::size_t(area)].bottom();
+    const auto columns = [&corner](const QRectF& blank) {
+        return std::pair<int, int>(int(std::lround((blank.left() - corner.x()) / kCutOutPixel)),
+                                   int(std::lround((blank.right() - corner.x()) / kCutOutPixel)));
+    };
     if (area < int(answer.blanks.size())) {
-        line = answer.blanks[std::size_t(area)].bottom();
+        const QRectF& blank = answer.blanks[std::size_t(area)];
+        line = blank.bottom();
         request.lineRow = int(std::lround((line - corner.y()) / kCutOutPixel));
         request.lineReach = int(std::lround(kLineReach / kCutOutPixel));
+        request.blank = columns(blank);
+        for (int other = 0; other < int(answer.blanks.size()); ++other)
+            if (other != area)
+                request.otherBlanks.push_back(columns(answer.blanks[std::size_t(other)]));
+    } else {
+        request.blank = {0, cutOut.width()};
     }
     // The underline is taken out by segmentation itself, which keeps the strokes across it; under
     // the line a pupil's page prints nothing (a key prints its note there).

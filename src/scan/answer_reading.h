@@ -68,14 +68,23 @@ inline constexpr double kReadingTemperature = 1.0;
 // The probability that one writing area's marks are text (as a TReadingCandidate part says it):
 // the product of its digits' calibrated probabilities, times each found point's sureness where
 // text has its point and one less it where text has none, a small chance for a point text has
-// where none was found, and the words' sureness. 0 when text has another number of digits or of
-// words than the marks.
+// where none was found, and the words' sureness; a mark may also be passed over as no digit at
+// all, with that probability (when passOver, and not when text holds a "?", a mark read as no
+// digit), and the ways to read text so are summed. 0 when text cannot be read in the marks.
 double TextProbability(QStringView text, const std::vector<TWrittenGlyph>& glyphs,
-                       double temperature = kReadingTemperature);
+                       double temperature = kReadingTemperature, bool passOver = true);
+
+// How much less likely than its likeliest digit the second likeliest is, at the digit mark
+// where they come closest (0 … 1; 0 for no digit marks): "no digit" left aside.
+double SecondDigitRatio(const std::vector<TWrittenGlyph>& glyphs,
+                        double temperature = kReadingTemperature);
 
 // The marks read freely, each digit as its likeliest class ("?" where that is no digit), a point
 // and a word as they more surely are.
 QString FreeReading(const std::vector<TWrittenGlyph>& glyphs);
+
+// The likeliest string the marks are: the free reading without the marks likelier no digit.
+QString LikeliestText(const std::vector<TWrittenGlyph>& glyphs);
 
 // One writing area of an answer as read: whether the ink judgement found it written, and its
 // marks.

@@ -1,6 +1,8 @@
 #include "scan/answer_segments.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -10,6 +12,11 @@
 static_assert(kSegmentClasses == kDigitClasses);
 
 namespace {
+
+// MNIST's digits stand 20 pixels with strokes of about 2.5: this share of their height.
+constexpr double kStrokeShare = 0.12;
+// Ink in a mark (dark on light paper, its contrast stretched) is darker than this.
+constexpr int kInkLevel = 128;
 
 struct Module {
     TSegmentAnswerFunction segment = nullptr;
@@ -59,11 +66,57 @@ TWrittenGlyph::Kind glyphKind(TSegmentGlyph::Kind kind) {
 
 }  // namespace
 
+QImage ThickenStrokes(const QImage& ink) {
+    const QImage grey = ink.convertToFormat(QImage::Format_Grayscale8);
+    const int w = grey.width();
+    const int h = grey.height();
+    if (w <= 0 || h <= 0) return grey;
+    const auto dark = [&grey, w, h](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && grey.constScanLine(y)[x] < kInkLevel;
+    };
+    // The stroke's width: its ink's area over half its outline (the ink pixels beside paper).
+    int area = 0;
+    int outline = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!dark(x, y)) continue;
+            ++area;
+            bool edge = false;
+            for (int dy = -1; dy <= 1 && !edge; ++dy)
+                for (int dx = -1; dx <= 1 && !edge; ++dx) edge = !dark(x + dx, y + dy);
+            if (edge) ++outline;
+        }
+    if (area == 0 || outline == 0) return grey;
+    const double stroke = 2.0 * area / outline;
+    const int grow = int(std::lround((kStrokeShare * std::max(w, h) - stroke) / 2));
+    if (grow <= 0) return grey;
+    // Each pixel the darkest within grow of it, on paper grown by as much all round.
+    QImage thick(w + 2 * grow, h + 2 * grow, QImage::Format_Grayscale8);
+    for (int y = 0; y < thick.height(); ++y) {
+        std::uint8_t* row = thick.scanLine(y);
+        for (int x = 0; x < thick.width(); ++x) {
+            int darkest = 255;
+            for (int dy = -grow; dy <= grow; ++dy) {
+                const int sy = y - grow + dy;
+                if (sy < 0 || sy >= h) continue;
+                const std::uint8_t* source = grey.constScanLine(sy);
+                const int reach = int(std::sqrt(double(grow * grow - dy * dy)));
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const int sx = x - grow + dx;
+                    if (sx >= 0 && sx < w) darkest = std::min(darkest, int(source[sx]));
+                }
+            }
+            row[x] = std::uint8_t(darkest);
+        }
+    }
+    return thick;
+}
+
 TGlyphClassifier DigitClassifier() {
     return [](const std::vector<QImage>& marks, QString* failure) {
         std::vector<QImage> digits;
         digits.reserve(marks.size());
-        for (const QImage& mark : marks) digits.push_back(NormaliseDigit(mark));
+        for (const QImage& mark : marks) digits.push_back(NormaliseDigit(ThickenStrokes(mark)));
         return ClassifyDigits(digits, failure);
     };
 }
@@ -87,6 +140,8 @@ TSegmentation SegmentAnswer(const TSegmentRequest& request, const TGlyphClassifi
     for (const QRect& rect : request.printed) input.printed.push_back(segmentRect(rect));
     input.lineRow = request.lineRow;
     input.lineReach = request.lineReach;
+    input.blank = {request.blank.first, request.blank.second};
+    for (const auto& [from, to] : request.otherBlanks) input.otherBlanks.push_back({from, to});
     input.words = request.words;
 
     const TSegmentClassifier classifier = [&classify](const std::vector<TSegmentMark>& marks,

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "scan/digit_model.h"
@@ -45,6 +46,11 @@ struct TSegmentRequest {
     // are joined again.
     int lineRow = -1;
     int lineReach = 0;
+    // The blank's gap across (cut-out pixel columns, right exclusive), and the answer's other
+    // blanks' (the two parts of "cm, mm"): writing nearer another blank than this one is that
+    // blank's (the millimetres run over "cm" into the centimetres' cut-out, and back).
+    std::pair<int, int> blank{0, 0};
+    std::vector<std::pair<int, int>> otherBlanks;
     bool words = false;  // the pupil writes the unit's words too (unit なし: "12cm4mm")
 };
 
@@ -54,8 +60,16 @@ struct TSegmentRequest {
 using TGlyphClassifier = std::function<std::vector<TDigitProbabilities>(
     const std::vector<QImage>& marks, QString* failure)>;
 
-// The program's digit classifier (digit_model.h): each mark normalised as the training data, then
-// classified.
+// A mark's strokes made as thick for its size as the training data's: MNIST's digits stand 20
+// pixels with strokes of about 2.5, where a pencil's stroke on a digit 10 mm tall is a tenth of
+// that share. The stroke's width is measured (its ink's area over half its outline) and the ink
+// spread (each pixel the darkest within reach) until it comes to that share of the mark's
+// longer side; the image grows by as much on every side. A mark with strokes thick enough is
+// returned as it is, in grey.
+QImage ThickenStrokes(const QImage& ink);
+
+// The program's digit classifier (digit_model.h): each mark's strokes thickened and the mark
+// normalised as the training data, then classified.
 TGlyphClassifier DigitClassifier();
 
 struct TSegmentation {

@@ -41,7 +41,7 @@ TWrittenGlyph digit(std::initializer_list<std::pair<int, double>> classes) {
 TWrittenGlyph sure(int d) {
     return digit({{d, 0.99}});
 }
-TWrittenGlyph point(double sureness = 0.95) {
+TWrittenGlyph point(double sureness = 0.99) {
     TWrittenGlyph glyph;
     glyph.kind = TWrittenGlyph::Kind::Point;
     glyph.sureness = sureness;
@@ -147,12 +147,14 @@ struct ProbabilityRow {
     QString text;
     std::vector<TWrittenGlyph> glyphs;
     double expected;
+    bool passOver = true;
 };
 
 class TextProbabilityOf : public testing::TestWithParam<ProbabilityRow> {};
 
 TEST_P(TextProbabilityOf, IsTheProductOfItsMarks) {
-    EXPECT_NEAR(TextProbability(GetParam().text, GetParam().glyphs, 1), GetParam().expected, 1e-6);
+    EXPECT_NEAR(TextProbability(GetParam().text, GetParam().glyphs, 1, GetParam().passOver),
+                GetParam().expected, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,13 +167,20 @@ INSTANTIATE_TEST_SUITE_P(
             "ThePointWhereFound", "1.2", {sure(1), point(0.9), sure(2)}, 0.99 * 0.9 * 0.99},
         ProbabilityRow{
             "NoPointWhereOneWasFound", "12", {sure(1), point(0.9), sure(2)}, 0.99 * 0.1 * 0.99},
-        ProbabilityRow{"APointWhereNoneWasFound", "1.2", {sure(1), sure(2)}, 0.99 * 0.05 * 0.99},
+        ProbabilityRow{"APointWhereNoneWasFound", "1.2", {sure(1), sure(2)}, 0.99 * 0.01 * 0.99},
         ProbabilityRow{"APointElsewhere",
                        "12.3",
                        {sure(1), point(0.9), sure(2), sure(3)},
-                       0.99 * 0.1 * 0.99 * 0.99 * 0.05},
+                       0.99 * 0.1 * 0.99 * 0.99 * 0.01},
         ProbabilityRow{"TooFewDigits", "123", {sure(1), sure(2)}, 0},
-        ProbabilityRow{"TooManyDigits", "1", {sure(1), sure(2)}, 0},
+        ProbabilityRow{"TooManyDigits", "1", {sure(1), sure(2)}, 0, false},
+        // A mark may be no digit at all: passed over with that probability, in every place.
+        ProbabilityRow{"AMarkPassedOverAsNoDigit",
+                       "1",
+                       {sure(1), digit({{kNotADigit, 0.8}, {1, 0.1}})},
+                       0.99 * 0.8 + (0.01 / 10) * 0.1},
+        ProbabilityRow{
+            "NoMarkPassedOverWhenNotAsked", "1", {sure(1), digit({{kNotADigit, 0.8}})}, 0, false},
         ProbabilityRow{"WordsAsSurelyAsRead",
                        "1cm2mm",
                        {sure(1), word(0.8), sure(2), word(0.3)},
@@ -316,13 +325,15 @@ TEST(JudgingAnAnswer, SaysHowSureItIs) {
     const TMarkProblem problem{20, 124};
     const int cm = unitRow(u"cm");
     const TAnswerReading right =
-        JudgeAnswer({area({sure(1), sure(2), point(0.95), sure(4)})}, problem, cm, 1);
-    EXPECT_NEAR(right.confidence, 0.99 * 0.99 * 0.95 * 0.99, 1e-6);
+        JudgeAnswer({area({sure(1), sure(2), point(0.99), sure(4)})}, problem, cm, 1);
+    ASSERT_EQ(right.suggestion, S::Correct);
+    EXPECT_NEAR(right.confidence, 0.99 * 0.99 * 0.99 * 0.99, 1e-6);
     const TAnswerReading wrong =
-        JudgeAnswer({area({sure(1), sure(2), point(0.95), sure(8)})}, problem, cm, 1);
+        JudgeAnswer({area({sure(1), sure(2), point(0.99), sure(8)})}, problem, cm, 1);
+    ASSERT_EQ(wrong.suggestion, S::Wrong);
     // Neither the answer nor the end reading: 1 less their probabilities.
-    const double answer = 0.99 * 0.99 * 0.95 * (0.01 / 10);
-    EXPECT_NEAR(wrong.confidence, 1 - answer - 0.99 * (0.01 / 10) * 0.95 * (0.01 / 10), 1e-6);
+    const double answer = 0.99 * 0.99 * 0.99 * (0.01 / 10);
+    EXPECT_NEAR(wrong.confidence, 1 - answer - 0.99 * (0.01 / 10) * 0.99 * (0.01 / 10), 1e-6);
     const TAnswerReading empty = JudgeAnswer({kEmpty}, problem, cm, 1);
     EXPECT_EQ(empty.confidence, 1);
 }
@@ -340,7 +351,7 @@ TEST(JudgingAnAnswer, NeverSuggestsCorrectForANearMissOrADoubt) {
         const TAnswerReading reading = JudgeAnswer({area(glyphs)}, problem, cm, 1);
         EXPECT_NE(reading.suggestion, S::Correct) << candidate.parts.value(0).toStdString();
     }
-    for (const double p : {0.5, 0.7, 0.85}) {
+    for (const double p : {0.5, 0.7, 0.8}) {
         const TAnswerReading reading = JudgeAnswer(
             {area({sure(1), sure(2), point(), digit({{4, p}, {9, 1 - p}})})}, problem, cm, 1);
         EXPECT_NE(reading.suggestion, S::Correct) << p;

@@ -15,6 +15,7 @@
 #include "model/choices.h"
 #include "model/page_fit.h"
 #include "model/set_page_layout.h"
+#include "model/settings_file.h"
 #include "output/file_writer.h"
 
 #include "model/class_set.h"
@@ -23,6 +24,7 @@
 #include "scan/scan_reader.h"
 #include "test_sheets.h"
 #include "worksheet/form_oxtavel.h"
+#include "worksheet/settings_io.h"
 
 namespace class_set_scan {
 
@@ -153,8 +155,14 @@ namespace {
 // The pupils' pages of a set of `sheets` sheets as the program prints them, rendered as the
 // reader renders a scanner's PDF and scaled to dpi, in colour, nothing written yet.
 std::vector<WrittenPage> renderedSetPages(int unit, int sheets, const QString& code,
-                                          int markVersion, double dpi) {
+                                          int markVersion, double dpi,
+                                          const QStringList& settings = {}) {
     TFormOxtavel form;
+    for (const QString& setting : settings) {
+        const TSettingsParse parsed = ParseSettingAssignment(setting);
+        EXPECT_TRUE(parsed.ok()) << setting.toStdString();
+        ApplySettingsChange(form, parsed.change);
+    }
     form.RadioGroupUnit->SetItemIndex(unit);
     // The set's pupils' pages as the program writes them, each fitted as its marks' version
     // fits it, then rendered as the reader renders a scanner's PDF: the QR code's modules come
@@ -244,8 +252,10 @@ std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*
     return pages;
 }
 
-std::vector<WrittenPage> printedPupilPages(int unit, int sheets, const QString& code, double dpi) {
-    std::vector<WrittenPage> pages = renderedSetPages(unit, sheets, code, kSetMarkVersion, dpi);
+std::vector<WrittenPage> printedPupilPages(int unit, int sheets, const QStringList& settings,
+                                           const QString& code, double dpi) {
+    std::vector<WrittenPage> pages =
+        renderedSetPages(unit, sheets, code, kSetMarkVersion, dpi, settings);
     for (WrittenPage& page : pages) {
         const TSetPageLayout layout = SetPageLayout(unit, ClassSetPagePlace(page.mark));
         for (int answer = 0; answer < kMarkProblems; ++answer)

@@ -54,8 +54,9 @@ std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*
 
 // The pupils' pages of a set of `sheets` sheets in unit `unit`, as writePupilPages makes them but
 // with nothing written yet (ink: null rects, one per writing area), to be written on with
-// writeAnswerText; copies of a page may be written differently.
-std::vector<WrittenPage> printedPupilPages(int unit, int sheets,
+// writeAnswerText; copies of a page may be written differently. settings ("key=value", as
+// --set takes them) are applied to the window before the set is made, the unit after them.
+std::vector<WrittenPage> printedPupilPages(int unit, int sheets, const QStringList& settings = {},
                                            const QString& code = QStringLiteral("7K2MQX"),
                                            double dpi = 150);
 
