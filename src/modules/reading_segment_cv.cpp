@@ -59,6 +59,12 @@ constexpr double kLeastDigitHeight = 2.5;
 // no more than kStrokeGap (share of the digits' height) lies between them up and down.
 constexpr double kStrokeOverlap = 0.5;
 constexpr double kStrokeGap = 0.35;
+// A piece of a stroke lower than this share of the digits' height and with less than kPieceArea
+// of a digit's ink, no further than kPieceGap of the height from that digit beside it, belongs
+// to it.
+constexpr double kPieceShare = 0.6;
+constexpr double kPieceArea = 0.15;
+constexpr double kPieceGap = 0.05;
 // A blob no larger than this share of the digits' height either way is a point or a speck.
 constexpr double kSmallShare = 0.3;
 // A point sits low: its centre below this share of the digits' height from their top.
@@ -97,8 +103,9 @@ constexpr int kCutSpacing = 3;
 constexpr double kLeastPart = 0.08;
 constexpr int kLeastPartPixels = 5;
 // Each part of digits that touched is a digit's height (or a letter's, where words are written):
-// at least this share of the digits' height.
-constexpr double kPartHeight = 0.4;
+// at least this share of the digits' height; a piece of a digit's stroke cut off is lower.
+constexpr double kPartHeight = 0.6;
+constexpr double kLetterPartHeight = 0.4;
 // Three digits may touch: parts are tried once more.
 constexpr int kPartingRounds = 2;
 
@@ -308,8 +315,17 @@ void joinBrokenStrokes(std::vector<Blob>& blobs, int height) {
                 const cv::Rect& a = blobs[i].box;
                 const cv::Rect& b = blobs[j].box;
                 const int narrower = std::min(a.width, b.width);
-                if (overlapAcross(a, b) < kStrokeOverlap * narrower) continue;
-                if (gapUpDown(a, b) > kStrokeGap * height) continue;
+                const bool above = overlapAcross(a, b) >= kStrokeOverlap * narrower &&
+                                   gapUpDown(a, b) <= kStrokeGap * height;
+                // A short piece beside a digit, all but touching it: the start or the end of
+                // its stroke that the threshold cut off (a digit beside it stands full height).
+                const Blob& smaller = blobs[i].area < blobs[j].area ? blobs[i] : blobs[j];
+                const Blob& larger = blobs[i].area < blobs[j].area ? blobs[j] : blobs[i];
+                const bool piece = smaller.box.height < kPieceShare * height &&
+                                   smaller.area < kPieceArea * larger.area &&
+                                   gapUpDown(a, b) < 0 &&
+                                   -overlapAcross(a, b) <= kPieceGap * height;
+                if (!above && !piece) continue;
                 blobs[i] = merged(blobs[i], blobs[j]);
                 blobs.erase(blobs.begin() + std::ptrdiff_t(j));
                 joined = true;
@@ -468,8 +484,11 @@ bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::M
         for (const int cut : cutColumns(blob, labels, height)) {
             Blob left = partOf(blob, blob.box.x, cut, labels);
             Blob right = partOf(blob, cut, blob.box.x + blob.box.width, labels);
-            if (left.box.height < kPartHeight * height || right.box.height < kPartHeight * height)
-                continue;
+            const auto tallEnough = [&](const Blob& part) {
+                return part.box.height >= kPartHeight * height ||
+                       (isLetter(part.box) && part.box.height >= kLetterPartHeight * height);
+            };
+            if (!tallEnough(left) || !tallEnough(right)) continue;
             marks.push_back(markOf(left, grey, labels, paper));
             marks.push_back(markOf(right, grey, labels, paper));
             trials.push_back({i, {left, right}});
