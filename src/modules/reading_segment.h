@@ -62,7 +62,8 @@ using TSegmentClassifier =
 
 // One mark found, left to right.
 struct TSegmentGlyph {
-    enum class Kind { Digit, Point, Word };
+    // Hidden: pencil along a line of print with no digit beside it, that the print may hide.
+    enum class Kind { Digit, Point, Word, Hidden };
     Kind kind = Kind::Digit;
     TSegmentRect box;
     TSegmentProbabilities probabilities{};  // Digit

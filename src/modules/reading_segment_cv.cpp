@@ -41,8 +41,15 @@ constexpr double kHiddenShare = 0.12;
 // kLeastRun millimetres.
 constexpr double kLongRun = 0.6;
 constexpr double kLeastRun = 15;
-// Pencil over a line's grey rim is darker than the rim is along the line by this much at least.
-constexpr int kDarkerThanLine = 40;
+// Pencil over a line or its grey rim is darker or lighter than the line is along its length by
+// this much at least.
+constexpr int kUnlikeLine = 40;
+// Pencil along an upright line (the ruler's end) leaves ink within kLineRim pixels of it, wider
+// by kWiderThanLine pixels at least than the line's rim leaves, over kHiddenRun millimetres of
+// rows or more: writing that the line may hide.
+constexpr int kLineRim = 3;
+constexpr int kWiderThanLine = 2;
+constexpr double kHiddenRun = 1.5;
 // What is left of the print once its ink is taken out lies wholly inside the printed rects: its
 // rim's thin lines, a coloured bar low in height. A pupil's stroke there is a digit's height and
 // wider than that.
@@ -106,8 +113,8 @@ constexpr int kLeastPartPixels = 5;
 // at least this share of the digits' height; a piece of a digit's stroke cut off is lower.
 constexpr double kPartHeight = 0.6;
 constexpr double kLetterPartHeight = 0.4;
-// Three digits may touch: parts are tried once more.
-constexpr int kPartingRounds = 2;
+// Several marks may touch (a pupil's "15cm8mm" in one stroke): parts are tried again.
+constexpr int kPartingRounds = 4;
 
 // One mark as it is being found: the connected components it is made of and, for a part of
 // digits that touched, the columns it keeps.
@@ -178,8 +185,9 @@ int levelOf(const cv::Mat& grey, const cv::Mat& mask, double share) {
 // column and row of a rect whose ink runs unbroken over kLongRun of the rect's extent in the
 // cut-out, and at least kLeastRun millimetres — longer than any digit. Their rims are as grey
 // as pencil; taken whole, they leave nothing to join a digit written against them.
+// The print's straight lines taken into print; the upright ones' places in *lines.
 void addStraightLines(const cv::Mat& grey, const cv::Mat& ink, const std::vector<cv::Rect>& rects,
-                      cv::Mat& print) {
+                      cv::Mat& print, std::vector<cv::Rect>* lines) {
     const auto longestRun = [](const cv::Mat& line) {
         int longest = 0, run = 0;
         for (int i = 0; i < int(line.total()); ++i) {
@@ -188,19 +196,24 @@ void addStraightLines(const cv::Mat& grey, const cv::Mat& ink, const std::vector
         }
         return longest;
     };
-    // A line's pixels, but those clearly darker than the line is along its length: pencil over
-    // its grey rim.
-    const auto take = [](const cv::Mat& greyLine, const cv::Mat& inkLine, cv::Mat printLine) {
-        std::vector<std::uint8_t> levels;
+    const auto median = [](std::vector<int> values) {
+        if (values.empty()) return 0;
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2),
+                         values.end());
+        return values[values.size() / 2];
+    };
+    // A line's pixels, but those clearly darker or lighter than the line is along its length:
+    // pencil over its grey rim, or over the line itself.
+    const auto take = [&median](const cv::Mat& greyLine, const cv::Mat& inkLine,
+                                cv::Mat printLine) {
+        std::vector<int> levels;
         for (int i = 0; i < int(inkLine.total()); ++i)
             if (inkLine.at<std::uint8_t>(i)) levels.push_back(greyLine.at<std::uint8_t>(i));
         if (levels.empty()) return;
-        std::nth_element(levels.begin(), levels.begin() + std::ptrdiff_t(levels.size() / 2),
-                         levels.end());
-        const int typical = levels[levels.size() / 2];
+        const int typical = median(levels);
         for (int i = 0; i < int(inkLine.total()); ++i)
             if (inkLine.at<std::uint8_t>(i) &&
-                greyLine.at<std::uint8_t>(i) >= typical - kDarkerThanLine)
+                std::abs(greyLine.at<std::uint8_t>(i) - typical) < kUnlikeLine)
                 printLine.at<std::uint8_t>(i) = 255;
     };
     for (const cv::Rect& rect : rects) {
@@ -208,20 +221,64 @@ void addStraightLines(const cv::Mat& grey, const cv::Mat& ink, const std::vector
         const cv::Mat greyInRect = grey(rect);
         cv::Mat printInRect = print(rect);
         const int columnRun = std::max(int(kLongRun * rect.height), pixels(kLeastRun));
+        std::vector<int> lineColumns;
         for (int x = 0; x < rect.width; ++x)
-            if (longestRun(inRect.col(x).clone()) >= columnRun)
+            if (longestRun(inRect.col(x).clone()) >= columnRun) {
                 take(greyInRect.col(x), inRect.col(x), printInRect.col(x));
+                lineColumns.push_back(x);
+            }
         const int rowRun = std::max(int(kLongRun * rect.width), pixels(kLeastRun));
         for (int y = 0; y < rect.height; ++y)
             if (longestRun(inRect.row(y)) >= rowRun)
                 take(greyInRect.row(y), inRect.row(y), printInRect.row(y));
+        // Each upright line (neighbouring columns): where it runs in the rect, for the pencil
+        // beside it once the print is out.
+        for (std::size_t first = 0; first < lineColumns.size();) {
+            std::size_t last = first;
+            while (last + 1 < lineColumns.size() && lineColumns[last + 1] == lineColumns[last] + 1)
+                ++last;
+            lines->push_back(cv::Rect(rect.x + lineColumns[first], rect.y,
+                                      lineColumns[last] - lineColumns[first] + 1, rect.height));
+            first = last + 1;
+        }
     }
+}
+
+// Where pencil lies along an upright line of print once the print is out of ink: rows where the
+// ink left within kLineRim pixels of the line is kWiderThanLine wider than along most of it, over
+// kHiddenRun millimetres or more.
+std::vector<cv::Rect> alongLines(const cv::Mat& ink, const std::vector<cv::Rect>& lines) {
+    std::vector<cv::Rect> found;
+    for (const cv::Rect& line : lines) {
+        const cv::Rect band =
+            cv::Rect(line.x - kLineRim, line.y, line.width + 2 * kLineRim, line.height) &
+            cv::Rect(0, 0, ink.cols, ink.rows);
+        if (band.area() == 0) continue;
+        std::vector<int> widths(std::size_t(band.height));
+        for (int y = 0; y < band.height; ++y)
+            widths[std::size_t(y)] = cv::countNonZero(ink(band).row(y));
+        std::vector<int> sorted = widths;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
+                         sorted.end());
+        const int typical = sorted[sorted.size() / 2];
+        int top = -1, bottom = -1, rows = 0;
+        for (int y = 0; y < band.height; ++y)
+            if (widths[std::size_t(y)] >= typical + kWiderThanLine) {
+                ++rows;
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        if (rows >= pixels(kHiddenRun))
+            found.push_back(cv::Rect(band.x, band.y + top, band.width, bottom - top + 1));
+    }
+    return found;
 }
 
 struct Print {
     cv::Mat ink;  // the print's pixels, taken out of the pupil's ink
     // Pencil and print were told apart; otherwise all ink in the printed rects is taken.
     bool toldApart = false;
+    std::vector<cv::Rect> lines;  // the upright lines of print (the ruler's end)
 };
 
 Print printOf(const cv::Mat& grey, const cv::Mat& ink, const cv::Mat& printed,
@@ -230,7 +287,7 @@ Print printOf(const cv::Mat& grey, const cv::Mat& ink, const cv::Mat& printed,
     const cv::Mat inside = ink & printed;
     print.ink = cv::Mat::zeros(grey.size(), CV_8U);
     if (cv::countNonZero(inside) == 0) return print;
-    addStraightLines(grey, ink, rects, print.ink);
+    addStraightLines(grey, ink, rects, print.ink, &print.lines);
     cv::Mat outside = ink & ~printed;
     if (lineRow >= 0) {
         const int top = std::clamp(lineRow - lineReach, 0, grey.rows);
@@ -322,8 +379,7 @@ void joinBrokenStrokes(std::vector<Blob>& blobs, int height) {
                 const Blob& smaller = blobs[i].area < blobs[j].area ? blobs[i] : blobs[j];
                 const Blob& larger = blobs[i].area < blobs[j].area ? blobs[j] : blobs[i];
                 const bool piece = smaller.box.height < kPieceShare * height &&
-                                   smaller.area < kPieceArea * larger.area &&
-                                   gapUpDown(a, b) < 0 &&
+                                   smaller.area < kPieceArea * larger.area && gapUpDown(a, b) < 0 &&
                                    -overlapAcross(a, b) <= kPieceGap * height;
                 if (!above && !piece) continue;
                 blobs[i] = merged(blobs[i], blobs[j]);
@@ -623,13 +679,14 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     const auto distance = [](double x, const TSegmentSpan& span) {
         return x < span.from ? span.from - x : x > span.to ? x - span.to : 0.0;
     };
-    std::erase_if(blobs, [&](const Blob& blob) {
-        const double middle = blob.box.x + blob.box.width / 2.0;
+    const auto anothers = [&](const cv::Rect& box) {
+        const double middle = box.x + box.width / 2.0;
         const double ours = distance(middle, input.blank);
         return std::any_of(
             input.otherBlanks.begin(), input.otherBlanks.end(),
             [&](const TSegmentSpan& other) { return distance(middle, other) < ours; });
-    });
+    };
+    std::erase_if(blobs, [&](const Blob& blob) { return anothers(blob.box); });
 
     // The digits' height: the tallest blob's, once the strokes of a digit are joined. Small
     // blobs (points, specks) are kept out of the joining.
@@ -666,6 +723,8 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     for (int round = 0; round < kPartingRounds; ++round)
         if (!partTouchingDigits(digits, height, grey, labels, paper, classify, isLetter, failure))
             return false;
+    // Digits parted from another blank's that touched them are that blank's.
+    std::erase_if(digits, [&](const Classified& digit) { return anothers(digit.blob.box); });
     std::erase_if(digits, [&](const Classified& digit) {
         if (!isLetter(digit.blob.box)) return false;
         letterBlobs.push_back(digit.blob);
@@ -707,6 +766,11 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
         };
         const auto after = digitAfter(x);
         if (after == glyphs->begin() || after == glyphs->end()) continue;
+        // Not under a word: a piece of a letter.
+        if (std::any_of(letterBlobs.begin(), letterBlobs.end(), [x](const Blob& letter) {
+                return x > letter.box.x && x < letter.box.x + letter.box.width;
+            }))
+            continue;
         // Not within a digit: a loose end of its own stroke.
         if (std::any_of(glyphs->begin(), glyphs->end(), [x](const TSegmentGlyph& digit) {
                 return x > digit.box.x + kWithinDigit * digit.box.width &&
@@ -762,7 +826,24 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     }
     endWord();
 
+    // Pencil along an upright line of print with no digit beside it: writing the line may hide
+    // (a "1" written over the ruler's end).
+    std::vector<TSegmentGlyph> hiddenWriting;
+    for (const cv::Rect& place : alongLines(ink, print.lines)) {
+        const cv::Rect near(place.x - kNearPrint - 1, place.y, place.width + 2 * kNearPrint + 2,
+                            place.height);
+        const bool beside = std::any_of(glyphs->begin(), glyphs->end(), [&](const auto& digit) {
+            return (near & cv::Rect(digit.box.x, digit.box.y, digit.box.width, digit.box.height))
+                       .area() > 0;
+        });
+        if (beside) continue;
+        TSegmentGlyph glyph;
+        glyph.kind = TSegmentGlyph::Kind::Hidden;
+        glyph.box = {place.x, place.y, place.width, place.height};
+        hiddenWriting.push_back(glyph);
+    }
     glyphs->insert(glyphs->end(), points.begin(), points.end());
+    glyphs->insert(glyphs->end(), hiddenWriting.begin(), hiddenWriting.end());
     glyphs->insert(glyphs->end(), words.begin(), words.end());
     std::stable_sort(glyphs->begin(), glyphs->end(),
                      [&](const TSegmentGlyph& a, const TSegmentGlyph& b) {

@@ -230,6 +230,8 @@ double alignedProbability(const ParsedText& text, const std::vector<TWrittenGlyp
             const double p = text.words[words].second ? glyph.sureness : 1 - glyph.sureness;
             return p * next(digits, words + 1, pointsUsed);
         }
+        case TWrittenGlyph::Kind::Hidden:
+            return next(digits, words, pointsUsed);
     }
     return 0;
 }
@@ -279,6 +281,8 @@ QString FreeReading(const std::vector<TWrittenGlyph>& glyphs) {
             case TWrittenGlyph::Kind::Word:
                 text += glyph.sureness >= 0.5 ? QStringLiteral("cm") : QStringLiteral("mm");
                 break;
+            case TWrittenGlyph::Kind::Hidden:
+                break;
         }
     }
     return text;
@@ -290,10 +294,16 @@ TAnswerReading JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkPr
     QStringList free;
     bool anyInk = false;
     bool allRead = true;
+    bool hidden = false;
     for (const TWrittenArea& area : areas) {
-        free << (area.inked ? FreeReading(area.glyphs) : QString());
+        free << FreeReading(area.glyphs);
         anyInk = anyInk || area.inked;
-        allRead = allRead && area.inked && !area.glyphs.empty();
+        allRead = allRead && std::any_of(area.glyphs.begin(), area.glyphs.end(), [](const auto& g) {
+                      return g.kind == TWrittenGlyph::Kind::Digit;
+                  });
+        hidden = hidden || std::any_of(area.glyphs.begin(), area.glyphs.end(), [](const auto& g) {
+                     return g.kind == TWrittenGlyph::Kind::Hidden;
+                 });
     }
     if (!anyInk) {
         result.suggestion = TReadingSuggestion::Empty;
@@ -309,7 +319,7 @@ TAnswerReading JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkPr
         return p;
     };
     if (!allRead) {
-        // Part of the answer written, or ink where no mark could be made out: the teacher looks.
+        // Part of the answer written, or ink where no digit could be made out: the teacher looks.
         result.suggestion = TReadingSuggestion::Unsure;
         result.confidence = 0;
         return result;
@@ -347,7 +357,11 @@ TAnswerReading JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkPr
         return p >= kLeastSure && p >= kMargin * std::max(nearMiss, rival) &&
                secondDigit * kDigitMargin <= 1;
     };
-    if (likeliestIsCorrect && sure(correct, endReading)) {
+    // Writing that the print may hide could make the answer another: neither ○ nor まちがい例.
+    if (hidden) {
+        result.suggestion = TReadingSuggestion::Unsure;
+        result.confidence = probabilityOf(free);
+    } else if (likeliestIsCorrect && sure(correct, endReading)) {
         result = {likeliestText, correct, TReadingSuggestion::Correct};
     } else if (likeliestIsEndReading && sure(endReading, correct)) {
         result = {likeliestText, endReading, TReadingSuggestion::EndReading};
@@ -406,12 +420,16 @@ TPageReading ReadPageAnswers(const TScanPage& page, const TSetPageLayout& layout
     for (int answer = 0; answer < kMarkProblems; ++answer) {
         const std::vector<TWritingCutOut>& cutOuts = page.answers[std::size_t(answer)];
         const TAnswerLayout& answerLayout = layout.answers[std::size_t(answer)];
+        // An answer with ink is read in all its areas: the ink judgement leaves out the page's
+        // print, and a digit written all over a unit's word is still read.
+        const bool anyInk = std::any_of(cutOuts.begin(), cutOuts.end(),
+                                        [](const TWritingCutOut& cutOut) { return cutOut.inked; });
         std::vector<TWrittenArea> areas;
         for (int area = 0; area < int(cutOuts.size()); ++area) {
             const TWritingCutOut& cutOut = cutOuts[std::size_t(area)];
             TWrittenArea written;
             written.inked = cutOut.inked;
-            if (written.inked) {
+            if (anyInk) {
                 const TSegmentation segmentation = SegmentAnswer(
                     SegmentRequestOf(cutOut.image, answerLayout, area, unit), classify);
                 if (!segmentation.failure.isEmpty()) {

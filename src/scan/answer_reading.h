@@ -87,13 +87,16 @@ QString FreeReading(const std::vector<TWrittenGlyph>& glyphs);
 QString LikeliestText(const std::vector<TWrittenGlyph>& glyphs);
 
 // One writing area of an answer as read: whether the ink judgement found it written, and its
-// marks.
+// marks (read also when the ink judgement found it empty but another area of the answer
+// written).
 struct TWrittenArea {
     bool inked = false;
     std::vector<TWrittenGlyph> glyphs;
 };
 
-// The answer's suggestion from its areas (as many as the unit's blank has).
+// The answer's suggestion from its areas (as many as the unit's blank has): Empty when the ink
+// judgement found none of them written; Unsure when an area has no digit, or writing may lie
+// under the page's print (a Hidden mark); else as the strings the answer can be are likely.
 TAnswerReading JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkProblem& problem,
                            int unit, double temperature = kReadingTemperature);
 

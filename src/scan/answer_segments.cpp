@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "modules/module_loader.h"
 #include "modules/reading_segment.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr double kStrokeShare = 0.12;
 // Ink in a mark (dark on light paper, its contrast stretched) is darker than this.
 constexpr int kInkLevel = 128;
+// A mark is thickened at no more than this many pixels a side: twice the classifier's digit.
+constexpr int kWorkingSide = 40;
 
 struct Module {
     TSegmentAnswerFunction segment = nullptr;
@@ -58,6 +61,8 @@ TWrittenGlyph::Kind glyphKind(TSegmentGlyph::Kind kind) {
             return TWrittenGlyph::Kind::Point;
         case TSegmentGlyph::Kind::Word:
             return TWrittenGlyph::Kind::Word;
+        case TSegmentGlyph::Kind::Hidden:
+            return TWrittenGlyph::Kind::Hidden;
         case TSegmentGlyph::Kind::Digit:
             break;
     }
@@ -67,12 +72,19 @@ TWrittenGlyph::Kind glyphKind(TSegmentGlyph::Kind kind) {
 }  // namespace
 
 QImage ThickenStrokes(const QImage& ink) {
-    const QImage grey = ink.convertToFormat(QImage::Format_Grayscale8);
+    QImage grey = ink.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull()) return grey;
+    // The classifier sees the mark 20 pixels tall: worked on at twice that, the pen's reach is a
+    // pixel or two, whatever the mark's size in the scan.
+    if (std::max(grey.width(), grey.height()) > kWorkingSide)
+        grey =
+            grey.scaled(kWorkingSide, kWorkingSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const int w = grey.width();
     const int h = grey.height();
-    if (w <= 0 || h <= 0) return grey;
-    const auto dark = [&grey, w, h](int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && grey.constScanLine(y)[x] < kInkLevel;
+    const std::uint8_t* bits = grey.constBits();
+    const qsizetype stride = grey.bytesPerLine();
+    const auto dark = [bits, stride, w, h](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && bits[y * stride + x] < kInkLevel;
     };
     // The stroke's width: its ink's area over half its outline (the ink pixels beside paper).
     int area = 0;
@@ -90,7 +102,10 @@ QImage ThickenStrokes(const QImage& ink) {
     const double stroke = 2.0 * area / outline;
     const int grow = int(std::lround((kStrokeShare * std::max(w, h) - stroke) / 2));
     if (grow <= 0) return grey;
-    // Each pixel the darkest within grow of it, on paper grown by as much all round.
+    // Each pixel the darkest within grow of it (a round pen), on paper grown by as much all round.
+    std::vector<int> reach(std::size_t(2 * grow + 1));
+    for (int dy = -grow; dy <= grow; ++dy)
+        reach[std::size_t(dy + grow)] = int(std::sqrt(double(grow * grow - dy * dy)));
     QImage thick(w + 2 * grow, h + 2 * grow, QImage::Format_Grayscale8);
     for (int y = 0; y < thick.height(); ++y) {
         std::uint8_t* row = thick.scanLine(y);
@@ -99,12 +114,10 @@ QImage ThickenStrokes(const QImage& ink) {
             for (int dy = -grow; dy <= grow; ++dy) {
                 const int sy = y - grow + dy;
                 if (sy < 0 || sy >= h) continue;
-                const std::uint8_t* source = grey.constScanLine(sy);
-                const int reach = int(std::sqrt(double(grow * grow - dy * dy)));
-                for (int dx = -reach; dx <= reach; ++dx) {
-                    const int sx = x - grow + dx;
-                    if (sx >= 0 && sx < w) darkest = std::min(darkest, int(source[sx]));
-                }
+                const std::uint8_t* source = bits + sy * stride;
+                const int r = reach[std::size_t(dy + grow)];
+                for (int sx = std::max(0, x - grow - r); sx <= std::min(w - 1, x - grow + r); ++sx)
+                    darkest = std::min(darkest, int(source[sx]));
             }
             row[x] = std::uint8_t(darkest);
         }

@@ -21,7 +21,9 @@ struct TWrittenGlyph {
     enum class Kind {
         Digit,  // one digit, or what the classifier takes for none (kNotADigit)
         Point,  // a small blob low between two digits: a decimal point
-        Word    // the unit's letters, "cm" or "mm", where the pupil writes them (unit なし)
+        Word,   // the unit's letters, "cm" or "mm", where the pupil writes them (unit なし)
+        Hidden  // pencil along a line of print (the ruler's end) with no digit beside it: writing
+                // the print may hide
     };
     Kind kind = Kind::Digit;
     QRect box;  // the mark's bounds in the cut-out, pixels
@@ -62,10 +64,10 @@ using TGlyphClassifier = std::function<std::vector<TDigitProbabilities>(
 
 // A mark's strokes made as thick for its size as the training data's: MNIST's digits stand 20
 // pixels with strokes of about 2.5, where a pencil's stroke on a digit 10 mm tall is a tenth of
-// that share. The stroke's width is measured (its ink's area over half its outline) and the ink
-// spread (each pixel the darkest within reach) until it comes to that share of the mark's
-// longer side; the image grows by as much on every side. A mark with strokes thick enough is
-// returned as it is, in grey.
+// that share. The mark is brought to 40 pixels on its longer side (when larger), its stroke's width
+// measured (its ink's area over half its outline) and the ink spread (each pixel the darkest
+// within a round pen's reach) until it comes to that share of the longer side; the image grows
+// by as much on every side. A mark with strokes thick enough is returned as it is, in grey.
 QImage ThickenStrokes(const QImage& ink);
 
 // The program's digit classifier (digit_model.h): each mark's strokes thickened and the mark

@@ -46,11 +46,6 @@ constexpr UnitTexts kTexts[] = {
     {u"none", {"125", "8.4", "60", "9", "12.6", "47"}, {}},
 };
 
-// Millimetres: the digits' heights, and how far they run past the blank.
-constexpr double kMinHeight = 6;
-constexpr double kMaxHeight = 12;
-constexpr double kPast = 2;
-
 QString textFor(int unit, int sheet, int answer, int area) {
     for (const UnitTexts& texts : kTexts) {
         if (texts.key != kUnitChoices[unit].key) continue;
@@ -65,41 +60,6 @@ QFont face(int which) {
     font.setPixelSize(100);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
-}
-
-// Writes text over blank (millimetres: the caption's gap, its bottom the blank's line) as one
-// pupil would, in font, varied by `seed`; returns the ink's bounding box.
-QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed,
-                    const QFont& font) {
-    QPainterPath path;
-    path.addText(0, 0, font, text);
-    const QRectF natural = path.boundingRect();
-    double height = kMinHeight + seed % 7;  // 6 .. 12 mm
-    // Filling the blank and 2 mm past both sides, or from 2 mm past one side to the other.
-    const int across = seed % 4;
-    const double room = blank.width() + (across == 0 ? 2 * kPast : kPast);
-    double width = natural.width() * height / natural.height();
-    if (width > room) {
-        // Squeezed in as a pupil squeezes a long number: smaller, then narrower.
-        height = std::max(kMinHeight, height * room / width);
-        width = std::min(room, natural.width() * height / natural.height());
-    } else if (across == 0) {
-        width = std::min(room, width * 1.5);  // wide, sprawling digits
-    }
-    double left = blank.center().x() - width / 2;
-    if (across == 1) left = blank.left() - kPast;
-    if (across == 2) left = blank.right() + kPast - width;
-    // On the line, across it (2 mm below), or above it.
-    const double offsets[] = {0, kPast, -1.5};
-    const double bottom = blank.bottom() + offsets[(seed / 4) % 3];
-    const QRectF ink(left, bottom - height, width, height);
-    QTransform toInk;
-    toInk.translate(ink.left(), ink.top());
-    toInk.scale(ink.width() / natural.width(), ink.height() / natural.height());
-    toInk.translate(-natural.left(), -natural.top());
-    const int pencil = 60 + (seed * 37) % 100;  // grey 60 .. 159, as pencils scan
-    painter.fillPath(toInk.map(path), QColor(pencil, pencil, pencil));
-    return ink;
 }
 
 }  // namespace
@@ -241,8 +201,9 @@ std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*
                 QRectF ink;
                 const int seed = k * 7 + answer * 5 + area * 3 + unit;
                 if (patterns[std::size_t(k - 1)][answer] == 'w')
-                    ink = writeAsPupil(pencil, blanks[std::size_t(area)],
-                                       textFor(unit, k, answer, area), seed, face(seed));
+                    ink =
+                        test_sheets::writeAsPupil(pencil, blanks[std::size_t(area)],
+                                                  textFor(unit, k, answer, area), seed, face(seed));
                 page.ink[std::size_t(answer)].push_back(ink);
             }
         }
@@ -266,14 +227,6 @@ std::vector<WrittenPage> printedPupilPages(int unit, int sheets, const QStringLi
     return pages;
 }
 
-QFont Hand::font() const {
-    QFont font(face);
-    font.setPixelSize(100);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setLetterSpacing(QFont::PercentageSpacing, spacing);
-    return font;
-}
-
 void writeAnswerText(WrittenPage& page, int answer, int area, const QString& text, int seed,
                      const Hand& hand) {
     const TSetPageLayout layout =
@@ -283,7 +236,8 @@ void writeAnswerText(WrittenPage& page, int answer, int area, const QString& tex
     QPainter pencil(&page.image);
     pencil.setRenderHint(QPainter::Antialiasing, true);
     pencil.setTransform(page.paperToImage());
-    const QRectF ink = writeAsPupil(pencil, blanks[std::size_t(area)], text, seed, hand.font());
+    const QRectF ink =
+        test_sheets::writeAsPupil(pencil, blanks[std::size_t(area)], text, seed, hand.font());
     std::vector<QRectF>& inks = page.ink[std::size_t(answer)];
     if (int(inks.size()) <= area) inks.resize(std::size_t(area) + 1);
     inks[std::size_t(area)] = ink;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/set_mark.h"
+#include "test_sheets.h"
 
 namespace class_set_scan {
 
@@ -60,13 +61,7 @@ std::vector<WrittenPage> printedPupilPages(int unit, int sheets, const QStringLi
                                            const QString& code = QStringLiteral("7K2MQX"),
                                            double dpi = 150);
 
-// How a pupil's digits look: the handwriting face, and how close together (QFont's percentage
-// letter spacing: 100 as the face sets them, less and they touch).
-struct Hand {
-    QString face = QStringLiteral("Breip");
-    double spacing = 100;
-    QFont font() const;
-};
+using Hand = test_sheets::Hand;
 
 // Writes text over writing area `area` of answer `answer` (0 …) as a pupil writes it (as
 // writePupilPages does: its size, place, how far it runs past the blank and the pencil's grey

@@ -1,104 +1,186 @@
+// Pupils' answers read back from the program's own class-set pages, written as pupils write in
+// Breip, a handwriting face the digit classifier never saw: digits 6 to 12 mm tall on, across and
+// above the blank's line, running past it, some touching, with decimal points; correct answers,
+// the reading at the bar's end, other numbers and empty blanks, in every unit. Each is suggested
+// as written, and no wrong answer is ever suggested correct.
 #include <gtest/gtest.h>
-#include <QDir>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "class_set_scan.h"
+#include "grading/grading.h"
 #include "model/answers.h"
+#include "model/choices.h"
+#include "named_rows.h"
 #include "output/sheet_pages.h"
 #include "scan/answer_reading.h"
 #include "scan/scan_page.h"
 #include "test_sheets.h"
 
 namespace {
-TEST(Look, Dump) {
-    QDir().mkpath("/tmp/h4x/look");
-    for (int unit = 0; unit < 4; ++unit) {
-        auto pages = class_set_scan::printedPupilPages(unit, 1);
-        auto& page = pages[0];
-        for (int a = 0; a < 6; ++a) {
-            const TMarkProblem pr = page.mark.problems[a];
-            QStringList texts = AnswerTexts(pr.length, unit);
-            for (int area = 0; area < texts.size(); ++area)
-                class_set_scan::writeAnswerText(page, a, area, texts[area], a * 5 + area * 3 + unit,
-                                                {QStringLiteral("Breip"), a == 4 ? 80.0 : 100.0});
+
+using ::PrintTo;  // a failing row prints its name
+
+// Bars that start away from the scale's 0, so that every answer has a reading at its end.
+const QStringList kMovedStarts{QStringLiteral("start=20"), QStringLiteral("spread=15")};
+// Breip's digits close enough to touch.
+constexpr double kTouching = 75;
+
+enum class Written { Correct, EndReading, Other, Nothing };
+
+struct Answer {
+    Written written;
+    int mm = 0;  // Other: millimetres added to the length
+    double spacing = 100;
+};
+
+QString shown(const QStringList& parts) {
+    return parts.join(u'|');
+}
+
+// What a pupil writes for answer problem in unit: one text per writing area.
+QStringList textsFor(const TMarkProblem& problem, int unit, const Answer& answer) {
+    switch (answer.written) {
+        case Written::Correct:
+            return AnswerTexts(problem.length, unit);
+        case Written::EndReading:
+            return EndReadingTexts(problem, unit);
+        case Written::Other:
+            return AnswerTexts(problem.length + answer.mm, unit);
+        case Written::Nothing:
+            break;
+    }
+    return {};
+}
+
+TReadingSuggestion expected(Written written) {
+    switch (written) {
+        case Written::Correct:
+            return TReadingSuggestion::Correct;
+        case Written::EndReading:
+            return TReadingSuggestion::EndReading;
+        case Written::Other:
+            return TReadingSuggestion::Wrong;
+        case Written::Nothing:
+            break;
+    }
+    return TReadingSuggestion::Empty;
+}
+
+// Writes the answers on a copy of page, reads the page back as a scan and returns its readings;
+// texts gets what was written in each answer.
+TPageReading writeAndRead(class_set_scan::WrittenPage page, const std::vector<Answer>& answers,
+                          std::vector<QStringList>* texts, int seed) {
+    const int unit = page.mark.unit;
+    for (int a = 0; a < kMarkProblems; ++a) {
+        const QStringList parts =
+            textsFor(page.mark.problems[std::size_t(a)], unit, answers[std::size_t(a)]);
+        texts->push_back(parts);
+        for (int area = 0; area < int(parts.size()); ++area)
+            class_set_scan::writeAnswerText(
+                page, a, area, parts[area], seed + a * 5 + area * 3,
+                {QStringLiteral("Breip"), answers[std::size_t(a)].spacing});
+    }
+    const TScanPage read = ReadScanPage(page.image, ClassSetPageLayout);
+    EXPECT_EQ(read.kind, TScanPageKind::Pupil) << read.reason.toStdString();
+    const std::optional<TSetPageLayout> layout = ClassSetPageLayout(page.mark);
+    if (read.kind != TScanPageKind::Pupil || !layout) return {};
+    return ReadPageAnswers(read, *layout, DigitClassifier());
+}
+
+struct UnitRow {
+    std::string name;
+    QStringView key;  // of kUnitChoices
+};
+
+class PupilReadingOfUnit : public testing::TestWithParam<UnitRow> {};
+
+// A correct answer, the end reading, a millimetre off, nothing, the correct answer with its digits
+// touching, and a number far off, on two sheets: each suggested as written.
+TEST_P(PupilReadingOfUnit, SuggestsEachAnswerAsWritten) {
+    const int unit = test_sheets::unitRow(GetParam().key);
+    ASSERT_GE(unit, 0);
+    const std::vector<Answer> answers{{Written::Correct},
+                                      {Written::EndReading},
+                                      {Written::Other, 1},
+                                      {Written::Nothing},
+                                      {Written::Correct, 0, kTouching},
+                                      {Written::Other, 23}};
+    const int sheets = qEnvironmentVariableIntValue("OXTAVEL_SANITIZER_PASS") == 1 ? 1 : 2;
+    const auto pages = class_set_scan::printedPupilPages(unit, sheets, kMovedStarts);
+    ASSERT_EQ(int(pages.size()), sheets);
+    bool point = false;
+    for (const class_set_scan::WrittenPage& page : pages) {
+        std::vector<QStringList> texts;
+        // Which answer gets which writing turns with the sheet.
+        std::vector<Answer> turned(answers.size());
+        for (std::size_t a = 0; a < answers.size(); ++a)
+            turned[(a + std::size_t(page.mark.sheet) - 1) % answers.size()] = answers[a];
+        const TPageReading reading = writeAndRead(page, turned, &texts, page.mark.sheet * 7);
+        ASSERT_TRUE(reading.failure.isEmpty()) << reading.failure.toStdString();
+        for (int a = 0; a < kMarkProblems; ++a) {
+            const TAnswerReading& read = reading.answers[std::size_t(a)];
+            SCOPED_TRACE(testing::Message()
+                         << "sheet " << page.mark.sheet << ", answer " << a + 1 << ": wrote "
+                         << shown(texts[std::size_t(a)]).toStdString() << ", read "
+                         << read.reading.toStdString() << " (" << read.confidence << ")");
+            EXPECT_EQ(
+                ReadingSuggestionWord(read.suggestion).toStdString(),
+                ReadingSuggestionWord(expected(turned[std::size_t(a)].written)).toStdString());
+            point = point || shown(texts[std::size_t(a)]).contains(u'.');
         }
-        const TScanPage read = ReadScanPage(page.image, ClassSetPageLayout);
-        ASSERT_EQ(read.kind, TScanPageKind::Pupil);
-        const auto layout = ClassSetPageLayout(*read.mark);
-        for (int a = 0; a < 6; ++a)
-            for (int area = 0; area < int(read.answers[a].size()); ++area) {
-                const auto& cut = read.answers[a][area];
-                const TSegmentRequest req =
-                    SegmentRequestOf(cut.image, layout->answers[a], area, unit);
-                QImage img = cut.image.convertToFormat(QImage::Format_RGB32);
-                for (int x = 0; x < img.width(); ++x)
-                    if (req.lineRow >= 0 && req.lineRow < img.height())
-                        img.setPixel(x, req.lineRow, qRgb(255, 0, 0));
-                for (const QRect& r : req.printed) {
-                    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom());
-                         ++y)
-                        for (int x = std::max(0, r.left());
-                             x <= std::min(img.width() - 1, r.right()); ++x) {
-                            QRgb p = img.pixel(x, y);
-                            img.setPixel(x, y, qRgb(qRed(p), qGreen(p) / 2 + 60, qBlue(p)));
-                        }
-                }
-                const auto seg = SegmentAnswer(req, [](const std::vector<QImage>& marks, QString*) {
-                    std::vector<TDigitProbabilities> v;
-                    for (const auto& m : marks) {
-                        (void)m;
-                        TDigitProbabilities p{};
-                        p.fill(0.05f);
-                        p[5] = 0.5f;
-                        v.push_back(p);
-                    }
-                    return v;
-                });
-                for (const auto& g : seg.glyphs) {
-                    QRect b = g.box;
-                    QRgb c = g.kind == TWrittenGlyph::Kind::Digit   ? qRgb(0, 0, 255)
-                             : g.kind == TWrittenGlyph::Kind::Point ? qRgb(255, 0, 255)
-                                                                    : qRgb(0, 160, 0);
-                    for (int x = b.left(); x <= b.right(); ++x) {
-                        img.setPixel(x, b.top(), c);
-                        img.setPixel(x, b.bottom(), c);
-                    }
-                    for (int y = b.top(); y <= b.bottom(); ++y) {
-                        img.setPixel(b.left(), y, c);
-                        img.setPixel(b.right(), y, c);
-                    }
-                }
-                {
-                    std::vector<int> inRect, outside, line;
-                    for (int y = 0; y < cut.image.height(); ++y)
-                        for (int x = 0; x < cut.image.width(); ++x) {
-                            int g = cut.image.constScanLine(y)[x];
-                            if (g > 200) continue;
-                            bool in = false;
-                            for (const QRect& r : req.printed)
-                                if (r.contains(x, y)) in = true;
-                            if (std::abs(y - req.lineRow) < 12 && !in)
-                                line.push_back(g);
-                            else if (in)
-                                inRect.push_back(g);
-                            else
-                                outside.push_back(g);
-                        }
-                    auto pct = [](std::vector<int> v, double q) {
-                        if (v.empty()) return -1;
-                        std::sort(v.begin(), v.end());
-                        return v[size_t(q * (v.size() - 1))];
-                    };
-                    printf("  line %d/%d/%d  rect %d/%d/%d  pencil %d/%d/%d\n", pct(line, 0.05),
-                           pct(line, 0.2), pct(line, 0.5), pct(inRect, 0.05), pct(inRect, 0.2),
-                           pct(inRect, 0.5), pct(outside, 0.05), pct(outside, 0.2),
-                           pct(outside, 0.5));
-                }
-                printf("unit %d answer %d area %d: %s inked %d size %dx%d line %d glyphs %d\n",
-                       unit, a + 1, area,
-                       qPrintable(AnswerTexts(page.mark.problems[a].length, unit).join('|')),
-                       cut.inked, img.width(), img.height(), req.lineRow, int(seg.glyphs.size()));
-                img.save(
-                    QStringLiteral("/tmp/h4x/look/u%1_a%2_%3.png").arg(unit).arg(a + 1).arg(area));
-            }
+    }
+    // The centimetres' units wrote decimal points.
+    EXPECT_EQ(point, GetParam().key == u"centimetre" || GetParam().key == u"cm");
+}
+
+// Every answer a near miss of its correct one — a millimetre or a centimetre off, the point left
+// out or moved, the millimetres written as centimetres, the other unit's word — and none is
+// suggested correct.
+TEST_P(PupilReadingOfUnit, NeverSuggestsANearMissCorrect) {
+    if (qEnvironmentVariableIntValue("OXTAVEL_SANITIZER_PASS") == 1)
+        GTEST_SKIP() << "the sanitizer pass reads fewer pages";
+    const int unit = test_sheets::unitRow(GetParam().key);
+    ASSERT_GE(unit, 0);
+    const auto pages = class_set_scan::printedPupilPages(unit, 1, kMovedStarts);
+    ASSERT_EQ(pages.size(), 1u);
+    class_set_scan::WrittenPage page = pages.front();
+    std::vector<QStringList> texts;
+    for (int a = 0; a < kMarkProblems; ++a) {
+        const TMarkProblem& problem = page.mark.problems[std::size_t(a)];
+        // The near misses of this answer, one of them turn by turn.
+        std::vector<QStringList> near;
+        for (const TReadingCandidate& candidate : ReadingCandidates(problem, unit))
+            if (candidate.kind == TReadingCandidate::Kind::NearMiss)
+                near.push_back(candidate.parts);
+        ASSERT_FALSE(near.empty());
+        const QStringList parts = near[std::size_t(a * 7) % near.size()];
+        texts.push_back(parts);
+        for (int area = 0; area < int(parts.size()); ++area)
+            class_set_scan::writeAnswerText(page, a, area, parts[area], a * 11 + area * 3 + unit,
+                                            {QStringLiteral("Breip"), a % 3 ? 100 : kTouching});
+    }
+    const TScanPage read = ReadScanPage(page.image, ClassSetPageLayout);
+    ASSERT_EQ(read.kind, TScanPageKind::Pupil) << read.reason.toStdString();
+    const TPageReading reading =
+        ReadPageAnswers(read, *ClassSetPageLayout(page.mark), DigitClassifier());
+    ASSERT_TRUE(reading.failure.isEmpty()) << reading.failure.toStdString();
+    for (int a = 0; a < kMarkProblems; ++a) {
+        const TAnswerReading& answer = reading.answers[std::size_t(a)];
+        EXPECT_NE(answer.suggestion, TReadingSuggestion::Correct)
+            << "answer " << a + 1 << ": wrote " << shown(texts[std::size_t(a)]).toStdString()
+            << ", correct "
+            << shown(AnswerTexts(page.mark.problems[std::size_t(a)].length, unit)).toStdString()
+            << ", read " << answer.reading.toStdString();
+        EXPECT_NE(answer.suggestion, TReadingSuggestion::Empty) << "answer " << a + 1;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, PupilReadingOfUnit,
+                         testing::Values(UnitRow{"Centimetre", u"centimetre"}, UnitRow{"Cm", u"cm"},
+                                         UnitRow{"CmAndMm", u"cm-mm"}, UnitRow{"NoUnit", u"none"}),
+                         rowName<UnitRow>);
+
 }  // namespace
