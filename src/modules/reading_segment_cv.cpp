@@ -87,8 +87,8 @@ constexpr double kWithinDigit = 0.2;
 // The unit's letters are lower than this share of the digits' height.
 constexpr double kLetterShare = 0.72;
 // The rows, as shares of a word's height from its top, where its strokes are counted: the middle,
-// where the legs of "m" stand apart (lower, a pupil's "m" runs them together); how many each word
-// crosses, and how surely a count tells them.
+// where the legs of "m" stand apart (lower, a pupil's "m" runs them together); the most crossings
+// a row shows tells the words, four for "cm" and six for "mm"; how surely.
 constexpr std::array<double, 5> kCrossingRows{0.45, 0.5, 0.55, 0.6, 0.65};
 constexpr int kCmCrossings = 4;
 constexpr int kMmCrossings = 6;
@@ -585,8 +585,8 @@ bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::M
 }
 
 // How surely a word of letters reads "cm" rather than "mm": "c" is one stroke where "m" stands
-// on three legs, so a row across the word's lower half crosses ink four times in "cm", six in
-// "mm", however the letters are joined or broken.
+// on three legs, so a row across the word's middle crosses ink four times in "cm", six in "mm",
+// however the letters are joined.
 double cmSureness(const std::vector<Blob>& letters, const cv::Mat& labels) {
     cv::Rect box = letters.front().box;
     for (const Blob& letter : letters) box |= letter.box;
@@ -609,10 +609,9 @@ double cmSureness(const std::vector<Blob>& letters, const cv::Mat& labels) {
         }
         crossings.push_back(count);
     }
-    std::nth_element(crossings.begin(), crossings.begin() + std::ptrdiff_t(crossings.size() / 2),
-                     crossings.end());
-    const int median = crossings[crossings.size() / 2];
-    return median == kCmCrossings ? kSureWord : median == kMmCrossings ? 1 - kSureWord : 0.5;
+    // Legs run together at one row or another, never apart: the most crossings a row shows.
+    const int most = *std::max_element(crossings.begin(), crossings.end());
+    return most == kCmCrossings ? kSureWord : most >= kMmCrossings ? 1 - kSureWord : 0.5;
 }
 
 }  // namespace

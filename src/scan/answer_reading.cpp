@@ -18,7 +18,7 @@ namespace {
 // other digit in its place; まちがい例 alike; × when neither is left any real chance.
 constexpr double kLeastSure = 0.3;
 constexpr double kMargin = 20;
-constexpr double kDigitMargin = 5;
+constexpr double kDigitMargin = 3;
 constexpr double kNeitherLeft = 0.1;
 // How far a scan may place the blank's line off where the layout has it (millimetres): the
 // registration's tolerance, and the line's own width.

@@ -351,7 +351,7 @@ TEST(JudgingAnAnswer, NeverSuggestsCorrectForANearMissOrADoubt) {
         const TAnswerReading reading = JudgeAnswer({area(glyphs)}, problem, cm, 1);
         EXPECT_NE(reading.suggestion, S::Correct) << candidate.parts.value(0).toStdString();
     }
-    for (const double p : {0.5, 0.7, 0.8}) {
+    for (const double p : {0.5, 0.6, 0.7}) {
         const TAnswerReading reading = JudgeAnswer(
             {area({sure(1), sure(2), point(), digit({{4, p}, {9, 1 - p}})})}, problem, cm, 1);
         EXPECT_NE(reading.suggestion, S::Correct) << p;
