@@ -19,8 +19,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
@@ -56,7 +58,9 @@ constexpr int kThirty = 30;
 constexpr int kRepetitions = 5;
 // The reader renders a scanner's PDF thus; the pupils' pages are written at this resolution.
 constexpr double kPageDpi = 150;
-const QString kCode = QStringLiteral("7K2MQX");
+// A set of its own for each unit, so that pages of the four units scanned together are four sets.
+const std::array<QString, kUnits> kCodes{QStringLiteral("7K2MQX"), QStringLiteral("3HBZ0P"),
+                                         QStringLiteral("Q4RT9W"), QStringLiteral("ZYXWVT")};
 // Bars that start away from the scale's 0.
 const QStringList kMovedStarts{QStringLiteral("start=20"), QStringLiteral("spread=15")};
 // Breip's digits close enough to touch.
@@ -83,13 +87,13 @@ std::vector<Page> printedPages(int unit) {
     TClassSetRequest request;
     request.sheets = kSheets;
     request.answers = TAnswerPlacement::None;
-    request.code = kCode;
+    request.code = kCodes[std::size_t(unit)];
     if (!WriteClassSetPdf(form, pdf, request).written()) return {};
     std::vector<Page> pages;
     for (int k = 1; k <= kSheets; ++k) {
-        form.DrawSetSheet(kCode, k);
+        form.DrawSetSheet(request.code, k);
         Page page;
-        page.mark = SetPageMark(form.SheetPlaces(), TSetPage{k, false}, kSheets, kCode,
+        page.mark = SetPageMark(form.SheetPlaces(), TSetPage{k, false}, kSheets, request.code,
                                 form.SheetRect().height());
         QImage image = ReadScanPageImage(pdf, k);
         if (image.isNull()) return {};
@@ -338,8 +342,9 @@ void scanCli(benchmark::State& state, bool readings) {
         state.SkipWithError("the scan could not be written");
         return;
     }
+    const QString csv = scan.dir.filePath(QStringLiteral("readings.csv"));
     QStringList arguments{QStringLiteral("--scan"), scan.pdf};
-    if (readings) arguments << QStringLiteral("--readings") << scan.dir.filePath("readings.csv");
+    if (readings) arguments << QStringLiteral("--readings") << csv;
     for (auto _ : state) {
         const double seconds = runProgram(arguments);
         if (seconds < 0) {
@@ -349,6 +354,21 @@ void scanCli(benchmark::State& state, bool readings) {
         state.SetIterationTime(seconds);
     }
     state.counters["pages"] = kThirty;
+    if (!readings) return;
+    // Every answer of every page read: a row each after the header, and the share suggested
+    // other than empty or unsure.
+    QFile file(csv);
+    const QStringList rows =
+        file.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+            : QStringList();
+    if (rows.size() != 1 + kThirty * kMarkProblems) {
+        state.SkipWithError("the readings file does not hold a row an answer");
+        return;
+    }
+    state.counters["rows"] = double(rows.size() - 1);
+    state.counters["suggested"] =
+        double(rows.filter(QRegularExpression(QStringLiteral(",(correct|end|wrong)$"))).size());
 }
 
 // The real program's --scan of the 30 pages, without and with --readings: the difference of the

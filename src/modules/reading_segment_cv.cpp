@@ -393,64 +393,69 @@ void joinBrokenStrokes(std::vector<Blob>& blobs, int height) {
 // The mark's ink for the classifier: its own pixels as scanned, the rest paper, the contrast
 // stretched from its darkest ink to the paper so that a light pencil reads as a dark one.
 TSegmentMark markOf(const Blob& blob, const cv::Mat& grey, const cv::Mat& labels, int paper) {
-    cv::Rect box = blob.box;
+    // The blob's box is its own pixels' bounds, within its columns when it is a part.
+    const cv::Rect& box = blob.box;
     const int left = std::max(box.x, blob.fromX);
     const int right = std::min(box.x + box.width, blob.toX);
-    // The part's own bounds, when the blob is a part of digits that touched.
-    int top = box.y + box.height, bottom = box.y;
-    for (int y = box.y; y < box.y + box.height; ++y)
-        for (int x = left; x < right; ++x)
-            if (std::find(blob.labels.begin(), blob.labels.end(), labels.at<int>(y, x)) !=
-                blob.labels.end()) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y + 1);
-            }
     TSegmentMark mark;
-    if (right <= left || bottom <= top) return mark;
+    if (right <= left || box.height <= 0) return mark;
     mark.width = right - left;
-    mark.height = bottom - top;
+    mark.height = box.height;
     mark.grey.assign(std::size_t(mark.width) * mark.height, 255);
+    const auto owns = [&blob](int label) {
+        return std::find(blob.labels.begin(), blob.labels.end(), label) != blob.labels.end();
+    };
     int darkest = 255;
-    for (int y = top; y < bottom; ++y)
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        const int* row = labels.ptr<int>(y);
+        const std::uint8_t* levels = grey.ptr<std::uint8_t>(y);
+        std::uint8_t* out = mark.grey.data() + std::size_t(y - box.y) * mark.width;
         for (int x = left; x < right; ++x)
-            if (std::find(blob.labels.begin(), blob.labels.end(), labels.at<int>(y, x)) !=
-                blob.labels.end())
-                darkest = std::min(darkest, int(grey.at<std::uint8_t>(y, x)));
+            if (row[x] > 0 && owns(row[x])) {
+                out[x - left] = levels[x];
+                darkest = std::min(darkest, int(levels[x]));
+            }
+    }
     const double span = std::max(1, paper - darkest);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            if (std::find(blob.labels.begin(), blob.labels.end(), labels.at<int>(y, x)) ==
-                blob.labels.end())
-                continue;
-            const double level = (grey.at<std::uint8_t>(y, x) - darkest) / span;
-            mark.grey[std::size_t(y - top) * mark.width + (x - left)] =
-                std::uint8_t(std::clamp(int(std::lround(255 * level)), 0, 255));
-        }
+    for (std::uint8_t& level : mark.grey)
+        if (level != 255)
+            level =
+                std::uint8_t(std::clamp(int(std::lround(255 * (level - darkest) / span)), 0, 255));
     return mark;
 }
 
-// The bounds of a blob's own pixels within its columns.
-cv::Rect partBox(const Blob& blob, const cv::Mat& labels) {
-    const int left = std::max(blob.box.x, blob.fromX);
-    const int right = std::min(blob.box.x + blob.box.width, blob.toX);
-    int x0 = right, x1 = left, y0 = blob.box.y + blob.box.height, y1 = blob.box.y;
-    for (int y = blob.box.y; y < blob.box.y + blob.box.height; ++y)
-        for (int x = left; x < right; ++x)
-            if (std::find(blob.labels.begin(), blob.labels.end(), labels.at<int>(y, x)) !=
-                blob.labels.end()) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x + 1);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y + 1);
-            }
-    return x1 > x0 && y1 > y0 ? cv::Rect(x0, y0, x1 - x0, y1 - y0) : cv::Rect();
+// Each column's first and last row of a blob's own pixels (-1 where it has none), from the
+// blob's left.
+std::vector<std::pair<int, int>> columnExtents(const Blob& blob, const cv::Mat& labels) {
+    std::vector<std::pair<int, int>> extents(std::size_t(blob.box.width), {-1, -1});
+    for (int y = blob.box.y; y < blob.box.y + blob.box.height; ++y) {
+        const int* row = labels.ptr<int>(y);
+        for (int x = blob.box.x; x < blob.box.x + blob.box.width; ++x) {
+            if (row[x] <= 0 ||
+                std::find(blob.labels.begin(), blob.labels.end(), row[x]) == blob.labels.end())
+                continue;
+            auto& [first, last] = extents[std::size_t(x - blob.box.x)];
+            if (first < 0) first = y;
+            last = y;
+        }
+    }
+    return extents;
 }
 
-Blob partOf(const Blob& blob, int fromX, int toX, const cv::Mat& labels) {
+Blob partOf(const Blob& blob, int fromX, int toX, const std::vector<std::pair<int, int>>& extents) {
     Blob part = blob;
     part.fromX = fromX;
     part.toX = toX;
-    part.box = partBox(part, labels);
+    int x0 = toX, x1 = fromX, y0 = blob.box.y + blob.box.height, y1 = blob.box.y;
+    for (int x = std::max(fromX, blob.box.x); x < std::min(toX, blob.box.x + blob.box.width); ++x) {
+        const auto& [first, last] = extents[std::size_t(x - blob.box.x)];
+        if (first < 0) continue;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x + 1);
+        y0 = std::min(y0, first);
+        y1 = std::max(y1, last + 1);
+    }
+    part.box = x1 > x0 && y1 > y0 ? cv::Rect(x0, y0, x1 - x0, y1 - y0) : cv::Rect();
     return part;
 }
 
@@ -537,9 +542,10 @@ bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::M
         const bool unsure = blob.box.width >= kTouchingAspect * height &&
                             digitSureness(digits[i].probabilities) < kSureSingle;
         if (!wide && !unsure) continue;
+        const std::vector<std::pair<int, int>> extents = columnExtents(blob, labels);
         for (const int cut : cutColumns(blob, labels, height)) {
-            Blob left = partOf(blob, blob.box.x, cut, labels);
-            Blob right = partOf(blob, cut, blob.box.x + blob.box.width, labels);
+            Blob left = partOf(blob, blob.box.x, cut, extents);
+            Blob right = partOf(blob, cut, blob.box.x + blob.box.width, extents);
             const auto tallEnough = [&](const Blob& part) {
                 return part.box.height >= kPartHeight * height ||
                        (isLetter(part.box) && part.box.height >= kLetterPartHeight * height);
