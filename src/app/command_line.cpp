@@ -32,6 +32,7 @@ enum class TOption {
     Set,
     Scan,
     Crops,
+    Readings,
     Grade,
     Grading,
     Report,
@@ -85,6 +86,11 @@ constexpr std::array<OptionRow, kOptionCount> kOptions{{
      u"--scan と一緒に: 答えを書く欄を切り抜いた画像（PNG）を <dir> に書き出します。"
      u"名前はセット番号_シート_問題で、cm と mm の二つの欄は a と b です"
      u"（例: 7K2MQX_12_3a.png）。"},
+    {TOption::Readings, u"", u"readings", u"file",
+     u"--scan と一緒に: 生徒が書いた答えの数字を読み取り、答えごとに 1 行の CSV（UTF-8）を"
+     u" <file> に書き出します。列はファイル、ページ、セット番号、シート、問題、読み取った数字、"
+     u"確からしさ（0～1）、判定で、判定は correct（正答）、end（まちがい例）、wrong（誤答）、"
+     u"unsure（要確認）、empty（無回答）のどれかです。採点の手がかりで、決めるのは先生です。"},
     {TOption::Grade, u"", u"grade", u"file",
      u"スキャンした PDF や画像を読み、採点の画面を開きます。ファイルはいくつでも続けて書けます。"
      u"前に採点したスキャンなら、続きから始まります。"},
@@ -213,7 +219,8 @@ std::optional<TCommandLineError> outputOverInput(const TCommandPlan& plan) {
                                    "ください。")
                         .arg(shownPath(output), shownPath(input),
                              input == plan.gradingFile ? QStringLiteral("採点のファイル")
-                                                       : QStringLiteral("設定ファイル")),
+                             : plan.scanFiles.contains(input) ? QStringLiteral("スキャン")
+                                                              : QStringLiteral("設定ファイル")),
                     false, kExitUsage};
     return std::nullopt;
 }
@@ -278,6 +285,12 @@ std::optional<TCommandLineError> readScan(const Given& given, TCommandPlan* plan
         if (plan->cropsDir.isEmpty())
             return usage(QStringLiteral(
                 "--crops には切り抜いた画像を書き出すフォルダの名前を指定してください。"));
+    }
+    if (given.isSet(TOption::Readings)) {
+        plan->readingsCsv = given.value(TOption::Readings);
+        if (plan->readingsCsv.isEmpty())
+            return usage(QStringLiteral(
+                "--readings には読み取った答えを書き出す CSV ファイルの名前を指定してください。"));
     }
     return std::nullopt;
 }
@@ -452,6 +465,8 @@ QStringList TCommandPlan::outputs() const {
             if (!file.isEmpty()) files << file;
         return files;
     }
+    if (action == TCommandAction::ReadScan)
+        return readingsCsv.isEmpty() ? QStringList() : QStringList{readingsCsv};
     const bool writes =
         action == TCommandAction::WriteSheetPdf || action == TCommandAction::WriteClassSetPdf;
     return writes ? QStringList{pdfPath} : QStringList();
@@ -487,6 +502,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
         result.error = usage(QStringLiteral("--crops は「--scan <file>」と一緒に使います。"));
         return result;
     }
+    if (given.isSet(TOption::Readings) && !given.isSet(TOption::Scan)) {
+        result.error = usage(QStringLiteral("--readings は「--scan <file>」と一緒に使います。"));
+        return result;
+    }
     const bool gradingOutput =
         given.isSet(TOption::Report) || given.isSet(TOption::Csv) || given.isSet(TOption::Returns);
     if (gradingOutput && !given.isSet(TOption::Grading)) {
@@ -517,6 +536,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
             plan.action = TCommandAction::PrintHelp;
         else if (given.isSet(TOption::Version))
             plan.action = TCommandAction::PrintVersion;
+        else if ((result.error = outputOverInput(plan)))
+            return result;
         return result;
     }
     if ((result.error = readClassSet(given, &plan.classSet))) return result;

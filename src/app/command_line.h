@@ -25,7 +25,8 @@ enum class TCommandAction {
     OpenWindow,           // the worksheet window
     WriteSheetPdf,        // one sheet to pdfPath
     WriteClassSetPdf,     // the class set classSet to pdfPath
-    ReadScan,             // the scanFiles, each page's line; cut-outs to cropsDir
+    ReadScan,             // the scanFiles, each page's line; cut-outs to cropsDir, answers read
+                          // to readingsCsv
     GradeWindow,          // the grading window on the scanFiles
     WriteGradingReports,  // from gradingFile: reportPdf, reportCsv, returnsPdf (those named)
     PrintHelp,
@@ -41,7 +42,8 @@ struct TCommandPlan {
     TClassSetRequest classSet{1, TAnswerPlacement::None, QString()};
     QString settingsFile;  // read into settings; empty: none
     QStringList scanFiles;
-    QString cropsDir;  // empty: no cut-outs written
+    QString cropsDir;     // empty: no cut-outs written
+    QString readingsCsv;  // empty: no answers read
     QString gradingFile;
     QString reportPdf;  // empty: not written
     QString reportCsv;

@@ -21,11 +21,13 @@
 #include "grading/class_report.h"
 #include "grading/grading_csv.h"
 #include "grading/grading_file.h"
+#include "grading/readings_csv.h"
 #include "grading/return_pdf.h"
 #include "model/set_code.h"
 #include "model/user_text.h"
 #include "output/file_writer.h"
 #include "output/sheet_pages.h"
+#include "scan/answer_reading.h"
 #include "scan/scan_reader.h"
 #include "scan/scan_report.h"
 #include "worksheet/form_oxtavel.h"
@@ -190,6 +192,25 @@ QString writeCutOuts(const TScanResult& result, const QString& folder) {
     return QString();
 }
 
+// Reads the pupils' answers of each page the readings file has rows for and writes the file.
+// Returns the message that says why they could not be read or written, or an empty text.
+QString writeReadings(const TScanResult& result, const QString& path) {
+    std::vector<TPageReading> readings(result.pages.size());
+    const TGlyphClassifier classify = DigitClassifier();
+    for (std::size_t i = 0; i < result.pages.size(); ++i) {
+        const TScanPage& page = result.pages[i];
+        if (!HasReadings(page)) continue;
+        const std::optional<TSetPageLayout> layout = ClassSetPageLayout(*page.mark);
+        if (!layout) continue;
+        readings[i] = ReadPageAnswers(page, *layout, classify);
+        if (!readings[i].failure.isEmpty())
+            return QStringLiteral("生徒の答えを読めませんでした: %1").arg(readings[i].failure);
+    }
+    if (const TFileResult written = WriteReadingsCsv(path, result, readings); !written.written())
+        return CannotWriteMessage(path, written.reason);
+    return QString();
+}
+
 }  // namespace
 
 int WriteGradingReports(const TCommandPlan& plan) {
@@ -263,6 +284,15 @@ int ReadScanFiles(const TCommandPlan& plan) {
             WriteText(stderr, ProgramMessageText(error));
             return kExitFailure;
         }
+    }
+    if (!plan.readingsCsv.isEmpty()) {
+        if (const QString error = writeReadings(result, plan.readingsCsv); !error.isEmpty()) {
+            WriteText(stderr, ProgramMessageText(error));
+            return kExitFailure;
+        }
+        WriteText(stdout,
+                  QStringLiteral("読み取った答えを %1 に書き出しました\n")
+                      .arg(ShownText(QFileInfo(plan.readingsCsv).absoluteFilePath(), 4096)));
     }
     return ScanFullyRead(result) ? 0 : kExitFailure;
 }

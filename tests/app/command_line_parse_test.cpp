@@ -573,17 +573,18 @@ TEST(CommandLineHelp, NamesEveryOptionTheCommandLineTakes) {
                 << line.error->message.toStdString();
         }
     }
-    EXPECT_EQ(
-        names,
-        (QStringList{QStringLiteral("help"), QStringLiteral("help-all"), QStringLiteral("version"),
-                     QStringLiteral("pdf"), QStringLiteral("sheets"), QStringLiteral("answers"),
-                     QStringLiteral("code"), QStringLiteral("scan-marks"),
-                     QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("scan"),
-                     QStringLiteral("crops"), QStringLiteral("grade"), QStringLiteral("grading"),
-                     QStringLiteral("report"), QStringLiteral("csv"), QStringLiteral("returns")}));
-    for (const char* syntax : {"--pdf <file>", "--settings <file>", "--set <key=value>",
-                               "--sheets <n>", "--answers <keys>", "--code <code>",
-                               "--scan-marks <yes|no>", "--scan <file>", "--crops <dir>"})
+    EXPECT_EQ(names,
+              (QStringList{
+                  QStringLiteral("help"), QStringLiteral("help-all"), QStringLiteral("version"),
+                  QStringLiteral("pdf"), QStringLiteral("sheets"), QStringLiteral("answers"),
+                  QStringLiteral("code"), QStringLiteral("scan-marks"), QStringLiteral("settings"),
+                  QStringLiteral("set"), QStringLiteral("scan"), QStringLiteral("crops"),
+                  QStringLiteral("readings"), QStringLiteral("grade"), QStringLiteral("grading"),
+                  QStringLiteral("report"), QStringLiteral("csv"), QStringLiteral("returns")}));
+    for (const char* syntax :
+         {"--pdf <file>", "--settings <file>", "--set <key=value>", "--sheets <n>",
+          "--answers <keys>", "--code <code>", "--scan-marks <yes|no>", "--scan <file>",
+          "--crops <dir>", "--readings <file>"})
         EXPECT_TRUE(help.contains(QLatin1String(syntax))) << syntax;
 }
 
@@ -698,6 +699,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRow{"CropsOfAnEmptyName",
                    {QStringLiteral("--scan"), QStringLiteral("a.pdf"), QStringLiteral("--crops=")},
                    QStringLiteral("--crops には切り抜いた画像を書き出すフォルダの名前")},
+        RefusedRow{"ReadingsWithoutScan",
+                   {QStringLiteral("--readings"), QStringLiteral("r.csv")},
+                   QStringLiteral("--readings は「--scan <file>」と一緒に使います")},
+        RefusedRow{
+            "ReadingsOfAnEmptyName",
+            {QStringLiteral("--scan"), QStringLiteral("a.pdf"), QStringLiteral("--readings=")},
+            QStringLiteral("--readings には読み取った答えを書き出す CSV ファイルの名前")},
+        // The readings never replace a scan they are read from.
+        RefusedRow{"ReadingsOverTheScan",
+                   {QStringLiteral("--scan"), QStringLiteral("a.png"), QStringLiteral("b.png"),
+                    QStringLiteral("--readings"), QStringLiteral("./b.png")},
+                   QStringLiteral("読み込むスキャン {dir}/b.png と同じファイルです"),
+                   false},
         RefusedRow{"ScanMarksWithoutPdf",
                    {QStringLiteral("--scan-marks"), QStringLiteral("no")},
                    QStringLiteral("--scan-marks は「--pdf <file>」と一緒に使います")},
@@ -711,12 +725,13 @@ struct ScanPlanRow {
     QStringList args;
     QStringList files;
     QString crops;
+    QString readings = {};
 };
 
 class ScanPlan : public CommandLineParse, public testing::WithParamInterface<ScanPlanRow> {};
 
 // Every file after --scan is read, in order, with or without a display; nothing is written but
-// the cut-outs.
+// the cut-outs and the readings.
 TEST_P(ScanPlan, ReadsEveryFileNamedInOrder) {
     const ScanPlanRow& row = GetParam();
     for (const bool display : {false, true}) {
@@ -725,33 +740,41 @@ TEST_P(ScanPlan, ReadsEveryFileNamedInOrder) {
         EXPECT_EQ(line.plan.action, TCommandAction::ReadScan);
         EXPECT_EQ(line.plan.scanFiles, row.files);
         EXPECT_EQ(line.plan.cropsDir, row.crops);
+        EXPECT_EQ(line.plan.readingsCsv, row.readings);
         EXPECT_EQ(line.plan.inputs(), row.files);
-        EXPECT_TRUE(line.plan.outputs().isEmpty());
+        EXPECT_EQ(line.plan.outputs(),
+                  row.readings.isEmpty() ? QStringList() : QStringList{row.readings});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScanPlan,
-    testing::Values(ScanPlanRow{"OneFile",
-                                {QStringLiteral("--scan"), QStringLiteral("scan.pdf")},
-                                {QStringLiteral("scan.pdf")},
-                                {}},
-                    ScanPlanRow{"SeveralFilesAfterTheOption",
-                                {QStringLiteral("--scan"), QStringLiteral("a.pdf"),
-                                 QStringLiteral("b.png"), QStringLiteral("c.tiff")},
-                                {QStringLiteral("a.pdf"), QStringLiteral("b.png"),
-                                 QStringLiteral("c.tiff")},
-                                {}},
-                    ScanPlanRow{"CropsBetweenTheFiles",
-                                {QStringLiteral("--scan=a.pdf"), QStringLiteral("--crops"),
-                                 QStringLiteral("out"), QStringLiteral("b.pdf")},
-                                {QStringLiteral("a.pdf"), QStringLiteral("b.pdf")},
-                                QStringLiteral("out")},
-                    ScanPlanRow{"AFileNamedLikeAnOptionAfterTheEnd",
-                                {QStringLiteral("--scan"), QStringLiteral("a.pdf"),
-                                 QStringLiteral("--"), QStringLiteral("--crops")},
-                                {QStringLiteral("a.pdf"), QStringLiteral("--crops")},
-                                {}}),
+    testing::Values(
+        ScanPlanRow{"OneFile",
+                    {QStringLiteral("--scan"), QStringLiteral("scan.pdf")},
+                    {QStringLiteral("scan.pdf")},
+                    {}},
+        ScanPlanRow{"SeveralFilesAfterTheOption",
+                    {QStringLiteral("--scan"), QStringLiteral("a.pdf"), QStringLiteral("b.png"),
+                     QStringLiteral("c.tiff")},
+                    {QStringLiteral("a.pdf"), QStringLiteral("b.png"), QStringLiteral("c.tiff")},
+                    {}},
+        ScanPlanRow{"CropsBetweenTheFiles",
+                    {QStringLiteral("--scan=a.pdf"), QStringLiteral("--crops"),
+                     QStringLiteral("out"), QStringLiteral("b.pdf")},
+                    {QStringLiteral("a.pdf"), QStringLiteral("b.pdf")},
+                    QStringLiteral("out")},
+        ScanPlanRow{"ReadingsAndCrops",
+                    {QStringLiteral("--readings=r.csv"), QStringLiteral("--scan"),
+                     QStringLiteral("a.pdf"), QStringLiteral("--crops"), QStringLiteral("out")},
+                    {QStringLiteral("a.pdf")},
+                    QStringLiteral("out"),
+                    QStringLiteral("r.csv")},
+        ScanPlanRow{"AFileNamedLikeAnOptionAfterTheEnd",
+                    {QStringLiteral("--scan"), QStringLiteral("a.pdf"), QStringLiteral("--"),
+                     QStringLiteral("--crops")},
+                    {QStringLiteral("a.pdf"), QStringLiteral("--crops")},
+                    {}}),
     rowName<ScanPlanRow>);
 
 TEST_F(CommandLineParse, ScanMarksAreOnUnlessAClassSetSaysNo) {

@@ -9,17 +9,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 
 #include "grading/grading.h"
 #include "grading/grading_file.h"
+#include "model/answers.h"
 #include "model/set_page_layout.h"
 #include "named_rows.h"
 #include "output/sheet_pages.h"
 #include "scan/cut_out.h"
 #include "scan/scan_reader.h"
+#include "test_sheets.h"
 
 namespace {
 
@@ -635,4 +640,163 @@ TEST_F(CommandLine, CropsNeverWriteThroughALinkInTheirFolder) {
         << blocked.errLines[1].toStdString();
     EXPECT_EQ(QDir(crops).entryList(QDir::Files | QDir::Hidden).size(), 5)
         << "no temporary file left";
+}
+
+namespace {
+
+// Pupils' pages of a class set the program wrote: written on as pupils write, in Breip (a face the
+// digit classifier never saw), and saved as one PNG file a page. written(sheet, answer) gives the
+// texts of an answer's writing areas for the page's mark, none for an empty answer. Returns the
+// files, or none (with a failure) when something could not be made.
+QStringList writeOnPages(
+    const QString& pdf, int sheets, const QDir& folder,
+    const std::function<QStringList(const TSetMark& mark, int answer)>& written) {
+    QStringList files;
+    for (int k = 1; k <= sheets; ++k) {
+        QString failure;
+        QImage image = ReadScanPageImage(pdf, k, &failure);
+        EXPECT_FALSE(image.isNull()) << failure.toStdString();
+        if (image.isNull()) return {};
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+        const TScanPage page = ReadScanPage(image, ClassSetPageLayout);
+        EXPECT_EQ(page.kind, TScanPageKind::Pupil) << page.reason.toStdString();
+        if (page.kind != TScanPageKind::Pupil) return {};
+        const std::optional<TSetPageLayout> layout = ClassSetPageLayout(*page.mark);
+        {
+            QPainter pencil(&image);
+            pencil.setRenderHint(QPainter::Antialiasing, true);
+            pencil.setTransform(page.paperToImage);
+            for (int answer = 0; answer < kMarkProblems; ++answer) {
+                const QStringList texts = written(*page.mark, answer);
+                const auto& blanks = layout->answers[std::size_t(answer)].blanks;
+                for (int area = 0; area < int(texts.size()) && area < int(blanks.size()); ++area)
+                    test_sheets::writeAsPupil(pencil, blanks[std::size_t(area)], texts[area],
+                                              k * 7 + answer * 5 + area * 3,
+                                              test_sheets::Hand().font());
+            }
+        }
+        const QString file = folder.filePath(QStringLiteral("scan-%1.png").arg(k));
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
+        files << file;
+    }
+    return files;
+}
+
+}  // namespace
+
+// The pupils' answers read from a scan of the program's own set: one row an answer of each
+// pupil's page, in a UTF-8 file with a byte order mark and CR LF lines; the correct answer, the
+// reading at the bar's end and another number suggested as written, empty answers empty.
+TEST_F(CommandLine, WritesTheReadingsOfItsOwnClassSet) {
+    const QString set = m_dir.filePath(QStringLiteral("set.pdf"));
+    ASSERT_EQ(run({QStringLiteral("--pdf"), set, QStringLiteral("--sheets=2"),
+                   QStringLiteral("--code=7K2MQX"), QStringLiteral("--set"),
+                   QStringLiteral("unit=cm"), QStringLiteral("--set"), QStringLiteral("start=20"),
+                   QStringLiteral("--set"), QStringLiteral("spread=15")})
+                  .exitCode,
+              0);
+    const QStringList suggested{QStringLiteral("correct"), QStringLiteral("end"),
+                                QStringLiteral("wrong"),   QStringLiteral("empty"),
+                                QStringLiteral("empty"),   QStringLiteral("empty")};
+    const QStringList files = writeOnPages(
+        set, 2, QDir(m_dir.path()), [](const TSetMark& mark, int answer) -> QStringList {
+            const TMarkProblem& problem = mark.problems[std::size_t(answer)];
+            if (mark.sheet == 2) return {};
+            if (answer == 0) return AnswerTexts(problem.length, mark.unit);
+            if (answer == 1) return EndReadingTexts(problem, mark.unit);
+            if (answer == 2) return AnswerTexts(problem.length + 1, mark.unit);
+            return {};
+        });
+    ASSERT_EQ(files.size(), 2);
+    const QString csv = m_dir.filePath(QStringLiteral("readings.csv"));
+
+    const Outcome r = run({QStringLiteral("--scan"), QStringLiteral("scan-1.png"),
+                           QStringLiteral("scan-2.png"), QStringLiteral("--readings"), csv});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.errLines.join(u'\n').toStdString();
+    // The page lines and the summary as without --readings, then where the readings went.
+    EXPECT_TRUE(
+        r.out.startsWith(QStringLiteral("scan-1.png 1: sheet 7K2MQX 1/2\n"
+                                        "scan-2.png 1: sheet 7K2MQX 2/2\n")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("読み取った答えを %1 に書き出しました\n").arg(csv)))
+        << r.out.toStdString();
+
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(bytes.mid(3));
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 1 + 12 + 1) << text.toStdString();
+    EXPECT_EQ(lines.takeFirst(),
+              QStringLiteral("file,page,code,sheet,question,reading,confidence,suggestion"));
+    EXPECT_EQ(lines.takeLast(), QString());
+    const QRegularExpression row(QStringLiteral(
+        "^(scan-[12]\\.png),1,7K2MQX,([12]),([1-6]),([0-9.?]*),([01]\\.[0-9]{3}),(\\w+)$"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = row.match(lines[i]);
+        ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
+        const int sheet = i / kMarkProblems + 1;
+        const int question = i % kMarkProblems + 1;
+        EXPECT_EQ(m.captured(1), QStringLiteral("scan-%1.png").arg(sheet));
+        EXPECT_EQ(m.captured(2).toInt(), sheet);
+        EXPECT_EQ(m.captured(3).toInt(), question);
+        EXPECT_EQ(m.captured(6).toStdString(),
+                  (sheet == 1 ? suggested[question - 1] : QStringLiteral("empty")).toStdString())
+            << lines[i].toStdString();
+        if (m.captured(6) == u"empty") {
+            EXPECT_EQ(m.captured(4), QString());
+            EXPECT_EQ(m.captured(5), QStringLiteral("1.000"));
+        }
+    }
+}
+
+// Handwriting is read by a module of its own: a plain --scan never loads it or OpenCV; with
+// --readings it is loaded.
+TEST_F(CommandLine, ReadsAScanWithoutTheReadingModuleUnlessAskedForReadings) {
+    const QString set = m_dir.filePath(QStringLiteral("set.pdf"));
+    ASSERT_EQ(run({QStringLiteral("--pdf"), set, QStringLiteral("--code=7K2MQX")}).exitCode, 0);
+    const QStringList files = writeOnPages(
+        set, 1, QDir(m_dir.path()), [](const TSetMark& mark, int answer) -> QStringList {
+            if (answer != 0) return {};
+            return AnswerTexts(mark.problems[0].length, mark.unit);
+        });
+    ASSERT_EQ(files.size(), 1);
+    const auto loaded = [this](const QStringList& arguments) {
+        const Outcome r = run(arguments, QString(), QString(), {QStringLiteral("LD_DEBUG=files")});
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0);
+        const QStringList found = r.errLines.filter(QStringLiteral("file="));
+        EXPECT_FALSE(found.filter(QStringLiteral("libQt6Core")).isEmpty())
+            << "the dynamic loader did not say what it loads";
+        return found;
+    };
+    const QStringList plain = loaded({QStringLiteral("--scan"), files[0]});
+    for (const char* name : {"oxtavel_reading.so", "libopencv"})
+        EXPECT_EQ(plain.filter(QLatin1String(name)), QStringList{}) << name;
+    const QStringList reading =
+        loaded({QStringLiteral("--scan"), files[0], QStringLiteral("--readings"),
+                m_dir.filePath(QStringLiteral("readings.csv"))});
+    EXPECT_FALSE(reading.filter(QStringLiteral("oxtavel_reading.so")).isEmpty());
+}
+
+// A readings file that cannot be written is said, with its name and the system's reason, and
+// nothing is claimed; the scan's page lines are printed all the same.
+TEST_F(CommandLine, SaysWhyTheReadingsCouldNotBeWritten) {
+    const QString set = m_dir.filePath(QStringLiteral("set.pdf"));
+    ASSERT_EQ(run({QStringLiteral("--pdf"), set, QStringLiteral("--code=7K2MQX")}).exitCode, 0);
+    const QString csv = m_dir.filePath(QStringLiteral("no-such-folder/readings.csv"));
+    const Outcome r = run({QStringLiteral("--scan"), set, QStringLiteral("--readings"), csv});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.startsWith(set + QStringLiteral(" 1: sheet 7K2MQX 1/1\n")))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("読み取った答え")));
+    ASSERT_FALSE(r.errLines.isEmpty());
+    EXPECT_TRUE(r.errLines.last().startsWith(
+        QStringLiteral("oxtavel: %1 に書き出せませんでした: ").arg(csv)))
+        << r.errLines.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(csv));
 }

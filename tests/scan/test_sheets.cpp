@@ -336,6 +336,51 @@ QImage copyPage(const QImage& page, double pageDpi, const Copier& copier) {
     return image;
 }
 
+QFont Hand::font() const {
+    QFont font(face);
+    font.setPixelSize(100);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setLetterSpacing(QFont::PercentageSpacing, spacing);
+    return font;
+}
+
+QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed,
+                    const QFont& font, int pencil, bool big) {
+    // Millimetres: the least and usual greatest height, and how far digits run past the blank.
+    constexpr double kMinHeight = 6;
+    constexpr double kMaxHeight = 12;
+    constexpr double kPast = 2;
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF natural = path.boundingRect();
+    double height = big ? kMaxHeight + 2 + seed % 3 : kMinHeight + seed % 7;  // mm
+    // Filling the blank and 2 mm past both sides, or from 2 mm past one side to the other.
+    const int across = seed % 4;
+    const double room = blank.width() + (across == 0 ? 2 * kPast : kPast);
+    double width = natural.width() * height / natural.height();
+    if (width > room) {
+        // Squeezed in as a pupil squeezes a long number: smaller, then narrower.
+        height = std::max(kMinHeight, height * room / width);
+        width = std::min(room, natural.width() * height / natural.height());
+    } else if (across == 0) {
+        width = std::min(room, width * 1.5);  // wide, sprawling digits
+    }
+    double left = blank.center().x() - width / 2;
+    if (across == 1) left = blank.left() - kPast;
+    if (across == 2) left = blank.right() + kPast - width;
+    // On the line, across it (2 mm below), or above it.
+    const double offsets[] = {0, kPast, -1.5};
+    const double bottom = blank.bottom() + offsets[(seed / 4) % 3];
+    const QRectF ink(left, bottom - height, width, height);
+    QTransform toInk;
+    toInk.translate(ink.left(), ink.top());
+    toInk.scale(ink.width() / natural.width(), ink.height() / natural.height());
+    toInk.translate(-natural.left(), -natural.top());
+    if (pencil < 0) pencil = 60 + (seed * 37) % 100;  // grey 60 .. 159, as pencils scan
+    painter.fillPath(toInk.map(path), QColor(pencil, pencil, pencil));
+    return ink;
+}
+
 void writeDigits(QImage& page, const QTransform& paperToPage, const TSetPageLayout& layout,
                  int answer, int area, const QString& text, int pencil) {
     QPainter painter(&page);

@@ -110,4 +110,22 @@ QImage copyPage(const QImage& page, double pageDpi, const Copier& copier);
 void writeDigits(QImage& page, const QTransform& paperToPage, const TSetPageLayout& layout,
                  int answer, int area, const QString& text, int pencil = 70);
 
+// How a pupil's digits look: the handwriting face, and how close together (QFont's percentage
+// letter spacing: 100 as the face sets them, less and they touch).
+struct Hand {
+    QString face = QStringLiteral("Breip");
+    double spacing = 100;
+    QFont font() const;
+};
+
+// Writes text over blank (millimetres on the paper: a caption's gap, its bottom the blank's line)
+// as pupils write, in font (at any pixel size), varied by seed: 6 to 12 mm tall, sitting on the
+// line, across it (2 mm below) or above it; filling the blank and 2 mm past both sides (wide,
+// sprawling digits), or from 2 mm past one side to the other, squeezed smaller and narrower
+// when long; in pencil of grey `pencil` (-1: one of 60 to 159, as pencils scan); `big` digits
+// are 14 to 16 mm tall, taller than the room above the blank. painter's units are millimetres on
+// the paper. Returns the ink's bounding box, millimetres.
+QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed,
+                    const QFont& font, int pencil = -1, bool big = false);
+
 }  // namespace test_sheets

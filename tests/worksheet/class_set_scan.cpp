@@ -15,6 +15,7 @@
 #include "model/choices.h"
 #include "model/page_fit.h"
 #include "model/set_page_layout.h"
+#include "model/settings_file.h"
 #include "output/file_writer.h"
 
 #include "model/class_set.h"
@@ -23,6 +24,7 @@
 #include "scan/scan_reader.h"
 #include "test_sheets.h"
 #include "worksheet/form_oxtavel.h"
+#include "worksheet/settings_io.h"
 
 namespace class_set_scan {
 
@@ -44,11 +46,6 @@ constexpr UnitTexts kTexts[] = {
     {u"none", {"125", "8.4", "60", "9", "12.6", "47"}, {}},
 };
 
-// Millimetres: the digits' heights, and how far they run past the blank.
-constexpr double kMinHeight = 6;
-constexpr double kMaxHeight = 12;
-constexpr double kPast = 2;
-
 QString textFor(int unit, int sheet, int answer, int area) {
     for (const UnitTexts& texts : kTexts) {
         if (texts.key != kUnitChoices[unit].key) continue;
@@ -63,42 +60,6 @@ QFont face(int which) {
     font.setPixelSize(100);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
-}
-
-// Writes text over blank (millimetres: the caption's gap, its bottom the blank's line) as one
-// pupil would, varied by `seed`, in pencil of grey `pencil` (-1: one of the usual greys) and
-// digits `big` or not; returns the ink's bounding box.
-QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed,
-                    int pencil = -1, bool big = false) {
-    QPainterPath path;
-    path.addText(0, 0, face(seed), text);
-    const QRectF natural = path.boundingRect();
-    double height = big ? kMaxHeight + 2 + seed % 3 : kMinHeight + seed % 7;  // mm
-    // Filling the blank and 2 mm past both sides, or from 2 mm past one side to the other.
-    const int across = seed % 4;
-    const double room = blank.width() + (across == 0 ? 2 * kPast : kPast);
-    double width = natural.width() * height / natural.height();
-    if (width > room) {
-        // Squeezed in as a pupil squeezes a long number: smaller, then narrower.
-        height = std::max(kMinHeight, height * room / width);
-        width = std::min(room, natural.width() * height / natural.height());
-    } else if (across == 0) {
-        width = std::min(room, width * 1.5);  // wide, sprawling digits
-    }
-    double left = blank.center().x() - width / 2;
-    if (across == 1) left = blank.left() - kPast;
-    if (across == 2) left = blank.right() + kPast - width;
-    // On the line, across it (2 mm below), or above it.
-    const double offsets[] = {0, kPast, -1.5};
-    const double bottom = blank.bottom() + offsets[(seed / 4) % 3];
-    const QRectF ink(left, bottom - height, width, height);
-    QTransform toInk;
-    toInk.translate(ink.left(), ink.top());
-    toInk.scale(ink.width() / natural.width(), ink.height() / natural.height());
-    toInk.translate(-natural.left(), -natural.top());
-    if (pencil < 0) pencil = 60 + (seed * 37) % 100;  // grey 60 .. 159, as pencils scan
-    painter.fillPath(toInk.map(path), QColor(pencil, pencil, pencil));
-    return ink;
 }
 
 // What a pupil leaves on a blank without writing there (PencilStyle::leftovers): on an even
@@ -116,12 +77,14 @@ void leaveMarks(QPainter& painter, const QRectF& blank, int seed) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(cloud);
         painter.drawEllipse(centre, 9, 5);
-        writeAsPupil(painter, blank, QStringLiteral("36"), seed, int(std::lround(0.94 * paper)));
+        test_sheets::writeAsPupil(painter, blank, QStringLiteral("36"), seed, face(seed),
+                                  int(std::lround(0.94 * paper)));
     } else {
         painter.translate(blank.center().x(), 0);
         painter.scale(-1, 1);
         painter.translate(-blank.center().x(), 0);
-        writeAsPupil(painter, blank, QStringLiteral("74"), seed, int(std::lround(0.95 * paper)));
+        test_sheets::writeAsPupil(painter, blank, QStringLiteral("74"), seed, face(seed),
+                                  int(std::lround(0.95 * paper)));
     }
     painter.restore();
 }
@@ -176,12 +139,18 @@ QTransform WrittenPage::paperToImage() const {
 
 namespace {
 
-std::vector<WrittenPage> writePages(int unit, const std::vector<const char*>& patterns,
-                                    const QString& code, int markVersion, double dpi,
-                                    const PencilStyle* style) {
+// The pupils' pages of a set of `sheets` sheets as the program prints them, rendered as the
+// reader renders a scanner's PDF and scaled to dpi, in colour, nothing written yet.
+std::vector<WrittenPage> renderedSetPages(int unit, int sheets, const QString& code,
+                                          int markVersion, double dpi,
+                                          const QStringList& settings = {}) {
     TFormOxtavel form;
+    for (const QString& setting : settings) {
+        const TSettingsParse parsed = ParseSettingAssignment(setting);
+        EXPECT_TRUE(parsed.ok()) << setting.toStdString();
+        ApplySettingsChange(form, parsed.change);
+    }
     form.RadioGroupUnit->SetItemIndex(unit);
-    const int sheets = int(patterns.size());
     // The set's pupils' pages as the program writes them, each fitted as its marks' version
     // fits it, then rendered as the reader renders a scanner's PDF: the QR code's modules come
     // out as a printer prints them, not snapped to the test's coarse pixels.
@@ -227,9 +196,29 @@ std::vector<WrittenPage> writePages(int unit, const std::vector<const char*>& pa
                 image.scaled(int(std::lround(297 / 25.4 * dpi)), int(std::lround(210 / 25.4 * dpi)),
                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         page.dpi = image.width() * 25.4 / 297;
+        page.image = image;
+    }
+    return pages;
+}
+
+// The page in grey, as a scanner gives it, with its resolution.
+void develop(WrittenPage& page) {
+    page.image = page.image.convertToFormat(QImage::Format_Grayscale8);
+    const int dotsPerMetre = int(std::lround(page.dpi / 0.0254));
+    page.image.setDotsPerMeterX(dotsPerMetre);
+    page.image.setDotsPerMeterY(dotsPerMetre);
+}
+
+std::vector<WrittenPage> writePages(int unit, const std::vector<const char*>& patterns,
+                                    const QString& code, int markVersion, double dpi,
+                                    const PencilStyle* style) {
+    std::vector<WrittenPage> pages =
+        renderedSetPages(unit, int(patterns.size()), code, markVersion, dpi);
+    for (int k = 1; k <= int(pages.size()); ++k) {
+        WrittenPage& page = pages[std::size_t(k - 1)];
         const TSetPageLayout layout =
             SetPageLayout(unit, ClassSetPagePlace(page.mark), markVersion);
-        QPainter pencil(&image);
+        QPainter pencil(&page.image);
         pencil.setRenderHint(QPainter::Antialiasing, true);
         pencil.setTransform(page.paperToImage());
         for (int answer = 0; answer < kMarkProblems; ++answer) {
@@ -238,19 +227,17 @@ std::vector<WrittenPage> writePages(int unit, const std::vector<const char*>& pa
                 QRectF ink;
                 const int seed = k * 7 + answer * 5 + area * 3 + unit;
                 if (patterns[std::size_t(k - 1)][answer] == 'w')
-                    ink = writeAsPupil(
+                    ink = test_sheets::writeAsPupil(
                         pencil, blanks[std::size_t(area)], textFor(unit, k, answer, area), seed,
-                        style ? int(std::lround(style->share * 255)) : -1, style && style->big);
+                        face(seed), style ? int(std::lround(style->share * 255)) : -1,
+                        style && style->big);
                 else if (style && style->leftovers)
                     leaveMarks(pencil, blanks[std::size_t(area)], answer / 2 + k);
                 page.ink[std::size_t(answer)].push_back(ink);
             }
         }
         pencil.end();
-        page.image = image.convertToFormat(QImage::Format_Grayscale8);
-        const int dotsPerMetre = int(std::lround(page.dpi / 0.0254));
-        page.image.setDotsPerMeterX(dotsPerMetre);
-        page.image.setDotsPerMeterY(dotsPerMetre);
+        develop(page);
     }
     return pages;
 }
@@ -265,6 +252,36 @@ std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*
 std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
                                          const PencilStyle& style) {
     return writePages(unit, patterns, QStringLiteral("7K2MQX"), kSetMarkVersion, 150, &style);
+}
+
+std::vector<WrittenPage> printedPupilPages(int unit, int sheets, const QStringList& settings,
+                                           const QString& code, double dpi) {
+    std::vector<WrittenPage> pages =
+        renderedSetPages(unit, sheets, code, kSetMarkVersion, dpi, settings);
+    for (WrittenPage& page : pages) {
+        const TSetPageLayout layout = SetPageLayout(unit, ClassSetPagePlace(page.mark));
+        for (int answer = 0; answer < kMarkProblems; ++answer)
+            page.ink[std::size_t(answer)].assign(layout.answers[std::size_t(answer)].blanks.size(),
+                                                 QRectF());
+        develop(page);
+    }
+    return pages;
+}
+
+void writeAnswerText(WrittenPage& page, int answer, int area, const QString& text, int seed,
+                     const Hand& hand) {
+    const TSetPageLayout layout =
+        SetPageLayout(page.mark.unit, ClassSetPagePlace(page.mark), page.mark.version);
+    const std::vector<QRectF>& blanks = layout.answers[std::size_t(answer)].blanks;
+    if (area < 0 || area >= int(blanks.size()) || text.isEmpty()) return;
+    QPainter pencil(&page.image);
+    pencil.setRenderHint(QPainter::Antialiasing, true);
+    pencil.setTransform(page.paperToImage());
+    const QRectF ink =
+        test_sheets::writeAsPupil(pencil, blanks[std::size_t(area)], text, seed, hand.font());
+    std::vector<QRectF>& inks = page.ink[std::size_t(answer)];
+    if (int(inks.size()) <= area) inks.resize(std::size_t(area) + 1);
+    inks[std::size_t(area)] = ink;
 }
 
 }  // namespace class_set_scan

@@ -6,6 +6,7 @@
 // written in a handwriting face into the answers a pattern names, and saved as one PNG file a
 // page.
 
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "model/set_mark.h"
+#include "test_sheets.h"
 
 namespace class_set_scan {
 
@@ -67,5 +69,21 @@ struct PencilStyle {
 };
 std::vector<WrittenPage> writePupilPages(int unit, const std::vector<const char*>& patterns,
                                          const PencilStyle& style);
+
+// The pupils' pages of a set of `sheets` sheets in unit `unit`, as writePupilPages makes them but
+// with nothing written yet (ink: null rects, one per writing area), to be written on with
+// writeAnswerText; copies of a page may be written differently. settings ("key=value", as
+// --set takes them) are applied to the window before the set is made, the unit after them.
+std::vector<WrittenPage> printedPupilPages(int unit, int sheets, const QStringList& settings = {},
+                                           const QString& code = QStringLiteral("7K2MQX"),
+                                           double dpi = 150);
+
+using Hand = test_sheets::Hand;
+
+// Writes text over writing area `area` of answer `answer` (0 …) as a pupil writes it (as
+// writePupilPages does: its size, place, how far it runs past the blank and the pencil's grey
+// varied by seed), in hand; the ink's bounding box goes to page.ink.
+void writeAnswerText(WrittenPage& page, int answer, int area, const QString& text, int seed,
+                     const Hand& hand = {});
 
 }  // namespace class_set_scan

@@ -1,0 +1,396 @@
+// Reading pupils' handwritten answers on the program's own class-set pages: the set written by
+// the set's own PDF writer (bars starting away from the scale's 0, so that every answer has a
+// reading at the bar's end), each page rendered as the reader renders a scanner's PDF at 150 dpi
+// and written on as pupils write, in Breip, a handwriting face the digit classifier never saw:
+// correct answers (some with their digits touching), the readings at the bars' ends, near misses
+// and other numbers, and empty blanks, in every unit. Reported (counters), against the aims:
+//   correct_as_correct  share of correct answers suggested correct          (at least 0.85)
+//   otherwise_as_correct share of answers written otherwise suggested correct (at most 0.005)
+//   end_as_end          share of end readings suggested end                (at least 0.70)
+//   empty_as_empty      share of empty answers suggested empty             (1)
+// and the time reading 30 scanned pages' answers adds, in-process and as the real program's
+// --scan with and without --readings. Run by hand (bench_reading) and read the counters and the
+// median of the aggregates.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/radio_group.h"
+#include "grading/grading.h"
+#include "model/answers.h"
+#include "model/class_set.h"
+#include "model/settings_file.h"
+#include "output/file_writer.h"
+#include "output/sheet_pages.h"
+#include "scan/answer_reading.h"
+#include "scan/scan_page.h"
+#include "scan/scan_reader.h"
+#include "test_sheets.h"
+#include "worksheet/form_oxtavel.h"
+#include "worksheet/settings_io.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kUnits = 4;
+// Per unit: the set's sheets, and the pupils' pages written on each of them.
+constexpr int kSheets = 8;
+constexpr int kPagesPerSheet = 6;
+constexpr int kThirty = 30;
+constexpr int kRepetitions = 5;
+// The reader renders a scanner's PDF thus; the pupils' pages are written at this resolution.
+constexpr double kPageDpi = 150;
+// A set of its own for each unit, so that pages of the four units scanned together are four sets.
+const std::array<QString, kUnits> kCodes{QStringLiteral("7K2MQX"), QStringLiteral("3HBZ0P"),
+                                         QStringLiteral("Q4RT9W"), QStringLiteral("ZYXWVT")};
+// Bars that start away from the scale's 0.
+const QStringList kMovedStarts{QStringLiteral("start=20"), QStringLiteral("spread=15")};
+// Breip's digits close enough to touch.
+constexpr double kTouching = 75;
+
+// What a pupil wrote in an answer, by the answer's place on the page and the page: two correct
+// answers (one touching), the end reading, two other numbers (a near miss, a number further
+// off) and nothing.
+enum class Written { Correct, EndReading, Otherwise, Nothing };
+
+struct Page {
+    QImage image;  // grey, the paper filling it at kPageDpi
+    TSetMark mark;
+};
+
+// The pupils' pages of unit's set of kSheets sheets as the program prints them, nothing written.
+std::vector<Page> printedPages(int unit) {
+    TFormOxtavel form;
+    for (const QString& setting : kMovedStarts)
+        ApplySettingsChange(form, ParseSettingAssignment(setting).change);
+    form.RadioGroupUnit->SetItemIndex(unit);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("set.pdf"));
+    TClassSetRequest request;
+    request.sheets = kSheets;
+    request.answers = TAnswerPlacement::None;
+    request.code = kCodes[std::size_t(unit)];
+    if (!WriteClassSetPdf(form, pdf, request).written()) return {};
+    std::vector<Page> pages;
+    for (int k = 1; k <= kSheets; ++k) {
+        form.DrawSetSheet(request.code, k);
+        Page page;
+        page.mark = SetPageMark(form.SheetPlaces(), TSetPage{k, false}, kSheets, request.code,
+                                form.SheetRect().height());
+        QImage image = ReadScanPageImage(pdf, k);
+        if (image.isNull()) return {};
+        page.image = image
+                         .scaled(int(std::lround(297 / 25.4 * kPageDpi)),
+                                 int(std::lround(210 / 25.4 * kPageDpi)), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+// The texts written for answer `answer` of a page, one per writing area, and what they are.
+struct Writing {
+    Written written = Written::Nothing;
+    QStringList texts;
+    double spacing = 100;
+};
+
+Writing writingFor(const TSetMark& mark, int answer, int variant) {
+    const int unit = mark.unit;
+    const TMarkProblem& problem = mark.problems[std::size_t(answer)];
+    const int turn = (answer + variant + mark.sheet) % kMarkProblems;
+    Writing writing;
+    switch (turn) {
+        case 0:
+        case 1:
+            writing.written = Written::Correct;
+            writing.texts = AnswerTexts(problem.length, unit);
+            writing.spacing = turn == 1 ? kTouching : 100;
+            break;
+        case 2:
+            writing.written = Written::EndReading;
+            writing.texts = EndReadingTexts(problem, unit);
+            break;
+        case 3: {
+            // A near miss of the answer or of the end reading, one in turn.
+            std::vector<QStringList> near;
+            for (const TReadingCandidate& c : ReadingCandidates(problem, unit))
+                if (c.kind == TReadingCandidate::Kind::NearMiss) near.push_back(c.parts);
+            writing.written = Written::Otherwise;
+            writing.texts = near[std::size_t(variant * 5 + answer * 3 + mark.sheet) % near.size()];
+            break;
+        }
+        case 4: {
+            // Another number altogether, 2 to 40 mm off either way.
+            const int off = 2 + (variant * 7 + answer * 11 + mark.sheet * 13) % 39;
+            const int length = problem.length + ((variant + answer) % 2 ? off : -off);
+            writing.written = Written::Otherwise;
+            writing.texts = AnswerTexts(length > 0 ? length : problem.length + off, unit);
+            break;
+        }
+        default:
+            break;
+    }
+    return writing;
+}
+
+// A copy of page with the pupil's answers of `variant` written on it.
+QImage written(const Page& page, int variant, std::array<Writing, kMarkProblems>* writings) {
+    QImage image = page.image;
+    const TSetPageLayout layout = SetPageLayout(page.mark.unit, ClassSetPagePlace(page.mark));
+    QPainter pencil(&image);
+    pencil.setRenderHint(QPainter::Antialiasing, true);
+    pencil.setTransform(QTransform::fromScale(kPageDpi / 25.4, kPageDpi / 25.4));
+    for (int answer = 0; answer < kMarkProblems; ++answer) {
+        Writing& writing = (*writings)[std::size_t(answer)];
+        writing = writingFor(page.mark, answer, variant);
+        const std::vector<QRectF>& blanks = layout.answers[std::size_t(answer)].blanks;
+        for (int area = 0; area < int(writing.texts.size()) && area < int(blanks.size()); ++area)
+            test_sheets::writeAsPupil(
+                pencil, blanks[std::size_t(area)], writing.texts[area],
+                variant * 17 + answer * 5 + area * 3 + page.mark.sheet * 7 + page.mark.unit,
+                test_sheets::Hand{QStringLiteral("Breip"), writing.spacing}.font());
+    }
+    return image;
+}
+
+// Every composed page, read as a scan, with what was written on it.
+struct Composed {
+    TScanPage scan;
+    std::array<Writing, kMarkProblems> writings;
+};
+
+const std::vector<Composed>& composedPages() {
+    static const std::vector<Composed> made = [] {
+        std::vector<Composed> all;
+        for (int unit = 0; unit < kUnits; ++unit)
+            for (const Page& page : printedPages(unit))
+                for (int variant = 0; variant < kPagesPerSheet; ++variant) {
+                    Composed composed;
+                    const QImage image = written(page, variant, &composed.writings);
+                    composed.scan = ReadScanPage(image, ClassSetPageLayout);
+                    if (composed.scan.kind == TScanPageKind::Pupil) all.push_back(composed);
+                }
+        return all;
+    }();
+    return made;
+}
+
+void BM_SuggestionsOnTheProgramsPagesInAnUnseenHand(benchmark::State& state) {
+    const std::vector<Composed>& pages = composedPages();
+    if (int(pages.size()) != kUnits * kSheets * kPagesPerSheet) {
+        state.SkipWithError("a composed page was not read as a pupil's page");
+        return;
+    }
+    std::map<Written, std::map<TReadingSuggestion, int>> counts;
+    for (auto _ : state) {
+        counts.clear();
+        const TGlyphClassifier classify = DigitClassifier();
+        for (const Composed& page : pages) {
+            const TPageReading reading =
+                ReadPageAnswers(page.scan, *ClassSetPageLayout(*page.scan.mark), classify);
+            if (!reading.failure.isEmpty()) {
+                state.SkipWithError(reading.failure.toStdString().c_str());
+                return;
+            }
+            for (int a = 0; a < kMarkProblems; ++a)
+                ++counts[page.writings[std::size_t(a)].written]
+                        [reading.answers[std::size_t(a)].suggestion];
+        }
+    }
+    const auto total = [&counts](Written w) {
+        int n = 0;
+        for (const auto& [suggestion, count] : counts[w]) n += count;
+        return n;
+    };
+    const auto share = [&](Written w, TReadingSuggestion s) {
+        return total(w) ? double(counts[w][s]) / total(w) : 0.0;
+    };
+    using S = TReadingSuggestion;
+    state.counters["answers"] = kMarkProblems * double(pages.size());
+    state.counters["correct_written"] = total(Written::Correct);
+    state.counters["correct_as_correct"] = share(Written::Correct, S::Correct);
+    state.counters["correct_as_unsure"] = share(Written::Correct, S::Unsure);
+    state.counters["correct_as_wrong"] = share(Written::Correct, S::Wrong);
+    const int otherwise = total(Written::EndReading) + total(Written::Otherwise);
+    state.counters["otherwise_written"] = otherwise;
+    state.counters["otherwise_as_correct"] =
+        double(counts[Written::EndReading][S::Correct] + counts[Written::Otherwise][S::Correct]) /
+        otherwise;
+    state.counters["end_written"] = total(Written::EndReading);
+    state.counters["end_as_end"] = share(Written::EndReading, S::EndReading);
+    state.counters["other_as_wrong"] = share(Written::Otherwise, S::Wrong);
+    state.counters["empty_written"] = total(Written::Nothing);
+    state.counters["empty_as_empty"] = share(Written::Nothing, S::Empty);
+}
+BENCHMARK(BM_SuggestionsOnTheProgramsPagesInAnUnseenHand)->Unit(benchmark::kSecond)->Iterations(1);
+
+// 30 of the composed pages, every unit, as the scan read them.
+std::vector<const Composed*> thirtyPages() {
+    const std::vector<Composed>& pages = composedPages();
+    std::vector<const Composed*> thirty;
+    for (std::size_t i = 0; i < pages.size() && thirty.size() < std::size_t(kThirty);
+         i += pages.size() / kThirty)
+        thirty.push_back(&pages[i]);
+    return thirty;
+}
+
+// The answers of 30 pages read (segmented, classified, judged), the module loaded already.
+void BM_Read30PagesAnswers(benchmark::State& state) {
+    const std::vector<const Composed*> pages = thirtyPages();
+    const TGlyphClassifier classify = DigitClassifier();
+    for (auto _ : state)
+        for (const Composed* page : pages)
+            benchmark::DoNotOptimize(
+                ReadPageAnswers(page->scan, *ClassSetPageLayout(*page->scan.mark), classify));
+    state.counters["pages"] = double(pages.size());
+}
+BENCHMARK(BM_Read30PagesAnswers)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// A scanner's PDF of the 30 pages (each image filling its page), made once.
+QString thirtyPagesPdf(const QString& path) {
+    std::vector<QImage> images;
+    for (int unit = 0; unit < kUnits && int(images.size()) < kThirty; ++unit) {
+        const std::vector<Page> printed = printedPages(unit);
+        for (const Page& page : printed) {
+            if (int(images.size()) >= kThirty || int(images.size()) >= (unit + 1) * 8) break;
+            std::array<Writing, kMarkProblems> writings;
+            images.push_back(written(page, int(images.size()), &writings));
+        }
+    }
+    QPdfWriter writer(path);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    writer.setResolution(int(kPageDpi));
+    QPainter painter(&writer);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (i > 0) writer.newPage();
+        painter.drawImage(QRect(0, 0, writer.width(), writer.height()), images[i]);
+    }
+    return images.size() == std::size_t(kThirty) ? path : QString();
+}
+
+struct ScanPdf {
+    QTemporaryDir dir;
+    QString pdf = thirtyPagesPdf(dir.filePath(QStringLiteral("scan.pdf")));
+};
+const ScanPdf& scanPdf() {
+    static const ScanPdf made;
+    return made;
+}
+
+// The real program without a display, its output to /dev/null; wall-clock seconds, or -1.
+double runProgram(const QStringList& arguments) {
+    std::vector<std::string> argv{OXTAVEL_PROGRAM};
+    for (const QString& a : arguments) argv.push_back(a.toStdString());
+    std::vector<char*> argp;
+    for (std::string& a : argv) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+            entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void scanCli(benchmark::State& state, bool readings) {
+    const ScanPdf& scan = scanPdf();
+    if (scan.pdf.isEmpty()) {
+        state.SkipWithError("the scan could not be written");
+        return;
+    }
+    const QString csv = scan.dir.filePath(QStringLiteral("readings.csv"));
+    QStringList arguments{QStringLiteral("--scan"), scan.pdf};
+    if (readings) arguments << QStringLiteral("--readings") << csv;
+    for (auto _ : state) {
+        const double seconds = runProgram(arguments);
+        if (seconds < 0) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["pages"] = kThirty;
+    if (!readings) return;
+    // Every answer of every page read: a row each after the header, and the share suggested
+    // other than empty or unsure.
+    QFile file(csv);
+    const QStringList rows =
+        file.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+            : QStringList();
+    if (rows.size() != 1 + kThirty * kMarkProblems) {
+        state.SkipWithError("the readings file does not hold a row an answer");
+        return;
+    }
+    state.counters["rows"] = double(rows.size() - 1);
+    state.counters["suggested"] =
+        double(rows.filter(QRegularExpression(QStringLiteral(",(correct|end|wrong)$"))).size());
+}
+
+// The real program's --scan of the 30 pages, without and with --readings: the difference of the
+// medians is what reading adds, the reading module's loading included.
+void BM_ScanCommandLine30Pages(benchmark::State& state) {
+    scanCli(state, false);
+}
+BENCHMARK(BM_ScanCommandLine30Pages)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_ScanCommandLine30PagesWithReadings(benchmark::State& state) {
+    scanCli(state, true);
+}
+BENCHMARK(BM_ScanCommandLine30PagesWithReadings)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Pupils' answers read back from the program's own class-set pages, written as pupils write in
+// Breip, a handwriting face the digit classifier never saw: digits 6 to 12 mm tall on, across and
+// above the blank's line, running past it, some touching, with decimal points; correct answers,
+// the reading at the bar's end, other numbers and empty blanks, in every unit. They are suggested
+// as written (all but a few the classifier is not sure of, left to the teacher), and no wrong
+// answer is ever suggested correct.
+#include <gtest/gtest.h>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "class_set_scan.h"
+#include "grading/grading.h"
+#include "model/answers.h"
+#include "model/choices.h"
+#include "named_rows.h"
+#include "output/sheet_pages.h"
+#include "scan/answer_reading.h"
+#include "scan/scan_page.h"
+#include "test_sheets.h"
+
+namespace {
+
+using ::PrintTo;  // a failing row prints its name
+
+// Bars that start away from the scale's 0, so that every answer has a reading at its end.
+const QStringList kMovedStarts{QStringLiteral("start=20"), QStringLiteral("spread=15")};
+// Breip's digits close enough to touch.
+constexpr double kTouching = 75;
+// Of the written answers, all but one in this many are suggested as written.
+constexpr int kAsWrittenBut = 5;
+
+enum class Written { Correct, EndReading, Other, Nothing };
+
+struct Answer {
+    Written written;
+    int mm = 0;  // Other: millimetres added to the length
+    double spacing = 100;
+};
+
+QString shown(const QStringList& parts) {
+    return parts.join(u'|');
+}
+
+// What a pupil writes for answer problem in unit: one text per writing area.
+QStringList textsFor(const TMarkProblem& problem, int unit, const Answer& answer) {
+    switch (answer.written) {
+        case Written::Correct:
+            return AnswerTexts(problem.length, unit);
+        case Written::EndReading:
+            return EndReadingTexts(problem, unit);
+        case Written::Other:
+            return AnswerTexts(problem.length + answer.mm, unit);
+        case Written::Nothing:
+            break;
+    }
+    return {};
+}
+
+TReadingSuggestion expected(Written written) {
+    switch (written) {
+        case Written::Correct:
+            return TReadingSuggestion::Correct;
+        case Written::EndReading:
+            return TReadingSuggestion::EndReading;
+        case Written::Other:
+            return TReadingSuggestion::Wrong;
+        case Written::Nothing:
+            break;
+    }
+    return TReadingSuggestion::Empty;
+}
+
+// Writes the answers on a copy of page, reads the page back as a scan and returns its readings;
+// texts gets what was written in each answer.
+TPageReading writeAndRead(class_set_scan::WrittenPage page, const std::vector<Answer>& answers,
+                          std::vector<QStringList>* texts, int seed) {
+    const int unit = page.mark.unit;
+    for (int a = 0; a < kMarkProblems; ++a) {
+        const QStringList parts =
+            textsFor(page.mark.problems[std::size_t(a)], unit, answers[std::size_t(a)]);
+        texts->push_back(parts);
+        for (int area = 0; area < int(parts.size()); ++area)
+            class_set_scan::writeAnswerText(
+                page, a, area, parts[area], seed + a * 5 + area * 3,
+                {QStringLiteral("Breip"), answers[std::size_t(a)].spacing});
+    }
+    const TScanPage read = ReadScanPage(page.image, ClassSetPageLayout);
+    EXPECT_EQ(read.kind, TScanPageKind::Pupil) << read.reason.toStdString();
+    const std::optional<TSetPageLayout> layout = ClassSetPageLayout(page.mark);
+    if (read.kind != TScanPageKind::Pupil || !layout) return {};
+    return ReadPageAnswers(read, *layout, DigitClassifier());
+}
+
+struct UnitRow {
+    std::string name;
+    QStringView key;  // of kUnitChoices
+};
+
+class PupilReadingOfUnit : public testing::TestWithParam<UnitRow> {};
+
+// A correct answer, the end reading, a millimetre off, nothing, the correct answer with its digits
+// touching, and a number far off, on two sheets: every empty answer empty, no answer written
+// otherwise ever suggested correct, and the written ones suggested as written but for a few (a
+// reading the classifier is not sure of is unsure: the teacher looks).
+TEST_P(PupilReadingOfUnit, SuggestsAnswersAsWrittenAndNoWrongOneCorrect) {
+    const int unit = test_sheets::unitRow(GetParam().key);
+    ASSERT_GE(unit, 0);
+    const std::vector<Answer> answers{{Written::Correct},
+                                      {Written::EndReading},
+                                      {Written::Other, 1},
+                                      {Written::Nothing},
+                                      {Written::Correct, 0, kTouching},
+                                      {Written::Other, 23}};
+    const int sheets = qEnvironmentVariableIntValue("OXTAVEL_SANITIZER_PASS") == 1 ? 1 : 2;
+    const auto pages = class_set_scan::printedPupilPages(unit, sheets, kMovedStarts);
+    ASSERT_EQ(int(pages.size()), sheets);
+    bool point = false;
+    int written = 0;
+    QStringList otherwise;  // written answers suggested otherwise than written
+    for (const class_set_scan::WrittenPage& page : pages) {
+        std::vector<QStringList> texts;
+        // Which answer gets which writing turns with the sheet.
+        std::vector<Answer> turned(answers.size());
+        for (std::size_t a = 0; a < answers.size(); ++a)
+            turned[(a + std::size_t(page.mark.sheet) - 1) % answers.size()] = answers[a];
+        const TPageReading reading = writeAndRead(page, turned, &texts, page.mark.sheet * 7);
+        ASSERT_TRUE(reading.failure.isEmpty()) << reading.failure.toStdString();
+        for (int a = 0; a < kMarkProblems; ++a) {
+            const TReadAnswer& read = reading.answers[std::size_t(a)];
+            const Written wrote = turned[std::size_t(a)].written;
+            const QString what = QStringLiteral("sheet %1, answer %2: wrote %3, read %4 (%5) %6")
+                                     .arg(page.mark.sheet)
+                                     .arg(a + 1)
+                                     .arg(shown(texts[std::size_t(a)]), read.reading)
+                                     .arg(read.confidence, 0, 'f', 3)
+                                     .arg(ReadingSuggestionWord(read.suggestion));
+            if (wrote == Written::Nothing) {
+                EXPECT_EQ(read.suggestion, TReadingSuggestion::Empty) << what.toStdString();
+                continue;
+            }
+            EXPECT_NE(read.suggestion, TReadingSuggestion::Empty) << what.toStdString();
+            if (wrote != Written::Correct) {
+                EXPECT_NE(read.suggestion, TReadingSuggestion::Correct) << what.toStdString();
+            }
+            ++written;
+            if (read.suggestion != expected(wrote)) otherwise << what;
+            point = point || shown(texts[std::size_t(a)]).contains(u'.');
+        }
+    }
+    EXPECT_LE(otherwise.size(), written / kAsWrittenBut) << otherwise.join(u'\n').toStdString();
+    // The centimetres' units wrote decimal points.
+    EXPECT_EQ(point, GetParam().key == u"centimetre" || GetParam().key == u"cm");
+}
+
+// Every answer a near miss of its correct one — a millimetre or a centimetre off, the point left
+// out or moved, the millimetres written as centimetres, the other unit's word — and none is
+// suggested correct.
+TEST_P(PupilReadingOfUnit, NeverSuggestsANearMissCorrect) {
+    if (qEnvironmentVariableIntValue("OXTAVEL_SANITIZER_PASS") == 1)
+        GTEST_SKIP() << "the sanitizer pass reads fewer pages";
+    const int unit = test_sheets::unitRow(GetParam().key);
+    ASSERT_GE(unit, 0);
+    const auto pages = class_set_scan::printedPupilPages(unit, 1, kMovedStarts);
+    ASSERT_EQ(pages.size(), 1u);
+    class_set_scan::WrittenPage page = pages.front();
+    std::vector<QStringList> texts;
+    for (int a = 0; a < kMarkProblems; ++a) {
+        const TMarkProblem& problem = page.mark.problems[std::size_t(a)];
+        // The near misses of this answer, one of them turn by turn.
+        std::vector<QStringList> near;
+        for (const TReadingCandidate& candidate : ReadingCandidates(problem, unit))
+            if (candidate.kind == TReadingCandidate::Kind::NearMiss)
+                near.push_back(candidate.parts);
+        ASSERT_FALSE(near.empty());
+        const QStringList parts = near[std::size_t(a * 7) % near.size()];
+        texts.push_back(parts);
+        for (int area = 0; area < int(parts.size()); ++area)
+            class_set_scan::writeAnswerText(page, a, area, parts[area], a * 11 + area * 3 + unit,
+                                            {QStringLiteral("Breip"), a % 3 ? 100 : kTouching});
+    }
+    const TScanPage read = ReadScanPage(page.image, ClassSetPageLayout);
+    ASSERT_EQ(read.kind, TScanPageKind::Pupil) << read.reason.toStdString();
+    const TPageReading reading =
+        ReadPageAnswers(read, *ClassSetPageLayout(page.mark), DigitClassifier());
+    ASSERT_TRUE(reading.failure.isEmpty()) << reading.failure.toStdString();
+    for (int a = 0; a < kMarkProblems; ++a) {
+        const TReadAnswer& answer = reading.answers[std::size_t(a)];
+        EXPECT_NE(answer.suggestion, TReadingSuggestion::Correct)
+            << "answer " << a + 1 << ": wrote " << shown(texts[std::size_t(a)]).toStdString()
+            << ", correct "
+            << shown(AnswerTexts(page.mark.problems[std::size_t(a)].length, unit)).toStdString()
+            << ", read " << answer.reading.toStdString();
+        EXPECT_NE(answer.suggestion, TReadingSuggestion::Empty) << "answer " << a + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, PupilReadingOfUnit,
+                         testing::Values(UnitRow{"Centimetre", u"centimetre"}, UnitRow{"Cm", u"cm"},
+                                         UnitRow{"CmAndMm", u"cm-mm"}, UnitRow{"NoUnit", u"none"}),
+                         rowName<UnitRow>);
+
+}  // namespace
