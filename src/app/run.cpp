@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <functional>
+#include <numeric>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "grading/grading_file.h"
 #include "grading/readings_csv.h"
 #include "grading/return_pdf.h"
+#include "grading/scan_readings.h"
 #include "model/set_code.h"
 #include "model/user_text.h"
 #include "output/file_writer.h"
@@ -195,17 +197,12 @@ QString writeCutOuts(const TScanResult& result, const QString& folder) {
 // Reads the pupils' answers of each page the readings file has rows for and writes the file.
 // Returns the message that says why they could not be read or written, or an empty text.
 QString writeReadings(const TScanResult& result, const QString& path) {
-    std::vector<TPageReading> readings(result.pages.size());
-    const TGlyphClassifier classify = DigitClassifier();
-    for (std::size_t i = 0; i < result.pages.size(); ++i) {
-        const TScanPage& page = result.pages[i];
-        if (!HasReadings(page)) continue;
-        const std::optional<TSetPageLayout> layout = ClassSetPageLayout(*page.mark);
-        if (!layout) continue;
-        readings[i] = ReadPageAnswers(page, *layout, classify);
-        if (!readings[i].failure.isEmpty())
-            return QStringLiteral("生徒の答えを読めませんでした: %1").arg(readings[i].failure);
-    }
+    std::vector<int> all(result.pages.size());
+    std::iota(all.begin(), all.end(), 0);
+    const TScanReadings read = ReadScanAnswers(result, all, ClassSetPageLayout);
+    if (!read.failure.isEmpty())
+        return QStringLiteral("生徒の答えを読めませんでした: %1").arg(read.failure);
+    const std::vector<TPageReading>& readings = read.pages;
     if (const TFileResult written = WriteReadingsCsv(path, result, readings); !written.written())
         return CannotWriteMessage(path, written.reason);
     return QString();

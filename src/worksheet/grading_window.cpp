@@ -26,6 +26,7 @@
 #include "grading/grading_file.h"
 #include "grading/return_pdf.h"
 #include "grading/scan_cache.h"
+#include "grading/scan_readings.h"
 #include "model/user_text.h"
 #include "output/sheet_pages.h"
 #include "scan/cut_out.h"
@@ -192,6 +193,8 @@ std::unique_ptr<TGradingWindow> makeWindow(std::shared_ptr<TScanResult> scan, TG
                                                    layoutOf(opening), parent);
     window->SetPrompts(opening.prompts);
     window->SetReadPageAs(readPageAsOf(opening));
+    window->SetReadsAnswers(opening.readAnswers);
+    if (opening.readAnswers) window->ReadAnswers();
     return window;
 }
 
@@ -601,6 +604,7 @@ bool TGradingWindow::AddScanFiles(const QStringList& named) {
     keepScan(m_gradingPath, *m_scan, m_grading);
     SaveGrading();
     sheetsChanged();
+    if (m_readsAnswers) ReadAnswers();
     reportNotice(told.isEmpty() ? QStringLiteral("加えられる子どものプリントはありませんでした。")
                                 : told);
     return !addition.added.empty();
@@ -909,6 +913,22 @@ void TGradingWindow::ApplyReadings(const std::vector<TPageReadings>& readings) {
     SaveGrading();
     // The cells take a line for the reading, and those the reader was unsure of come first.
     sheetsChanged();
+}
+
+int TGradingWindow::ReadAnswers() {
+    const std::vector<int> unread = UnreadSheetPages(m_grading, *m_scan);
+    if (unread.empty()) return 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TScanReadings read = ReadScanAnswers(*m_scan, unread, m_layoutFor);
+    QApplication::restoreOverrideCursor();
+    ApplyReadings(GradingReadings(read));
+    if (!read.failure.isEmpty() && !m_readingFailed) {
+        m_readingFailed = true;
+        reportNotice(QStringLiteral("子どもの答えの数字を読み取れませんでした（%1）。"
+                                    "印の提案なしで採点を続けられます。")
+                         .arg(read.failure));
+    }
+    return int(read.read.size());
 }
 
 void TGradingWindow::SaveGrading() {

@@ -124,6 +124,11 @@ public:
     // The readings of the scan's pages (by page index) put in the grading, as ApplyReadings, the
     // grading written when any changed and the grid shown anew.
     void ApplyReadings(const std::vector<TPageReadings>& readings);
+    // Reads the pupils' answers of the sheets not read yet (a new grading, sheets just added, a
+    // grading begun before the program read answers) and applies them; the reading module is
+    // loaded only when there is a sheet to read. When it cannot read, the teacher is told once
+    // and marks by hand: nothing else changes. The number of sheets read.
+    int ReadAnswers();
     // The cells in plain sheet order (true), or those to look at first (false, the usual).
     void SetSheetOrder(bool sheetOrder);
     bool SheetOrder() const { return m_sheetOrder; }
@@ -186,6 +191,8 @@ public:
     // Marks that the last write of the grading file did not take: closing asks what to do.
     bool HasUnsavedMarks() const { return m_writeFailed; }
     void SetPrompts(TGradingPrompts prompts) { m_prompts = std::move(prompts); }
+    // Whether sheets added later have their answers read (TGradingOpening::readAnswers).
+    void SetReadsAnswers(bool reads) { m_readsAnswers = reads; }
     // Writes the grading file now; a failure is said (once until a write succeeds) and shown
     // in the window, and the marks stay here for the next write.
     void SaveGrading();
@@ -243,6 +250,8 @@ private:
     QString m_pageImageFile;
     int m_pageImagePage = 0;
     bool m_writeFailed = false;
+    bool m_readingFailed = false;
+    bool m_readsAnswers = true;  // the teacher was told that answers could not be read
     QString m_lastFolder;
 };
 
@@ -252,6 +261,9 @@ struct TGradingOpening {
     TGradingPrompts prompts;
     TReadPageAs readPageAs;  // how pages placed by hand are registered; empty: by their squares
                              // (ReadScanPageAs)
+    // Whether the pupils' answers not read yet are read for suggested marks (ReadAnswers); false
+    // grades by the teacher's keys alone, as a grading whose answers could not be read.
+    bool readAnswers = true;
 };
 
 // The grading of a scan already read from files (each file once, however often named): the

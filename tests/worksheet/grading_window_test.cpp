@@ -95,6 +95,9 @@ protected:
         }
         gradingPath = GradingFilePath(files);
         opening.layoutFor = grading_support::layoutFor;
+        // The teacher's keys and buttons alone, as on a grading whose answers were not read; the
+        // reader's suggestions have tests of their own.
+        opening.readAnswers = false;
         opening.prompts.reportError = [this](const QString& message) { errors << message; };
         opening.prompts.reportNotice = [this](const QString& message) { notices << message; };
         opening.prompts.confirm = [this](const QString& question, const QString&) {

@@ -5,13 +5,18 @@
 // as written (all but a few the classifier is not sure of, left to the teacher), and no wrong
 // answer is ever suggested correct.
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QLabel>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "class_set_scan.h"
 #include "grading/grading.h"
+#include "grading/grading_file.h"
 #include "model/answers.h"
 #include "model/choices.h"
 #include "named_rows.h"
@@ -19,6 +24,7 @@
 #include "scan/answer_reading.h"
 #include "scan/scan_page.h"
 #include "test_sheets.h"
+#include "worksheet/grading_window.h"
 
 namespace {
 
@@ -194,6 +200,101 @@ TEST_P(PupilReadingOfUnit, NeverSuggestsANearMissCorrect) {
             << ", read " << answer.reading.toStdString();
         EXPECT_NE(answer.suggestion, TReadingSuggestion::Empty) << "answer " << a + 1;
     }
+}
+
+// A class's scan opened for grading: the window reads every sheet's answers and shows the
+// suggestions, none of them a mark until the teacher confirms; the grading file keeps them, and a
+// grading opened again is not read again, so a confirmed suggestion stays as it was.
+TEST(PupilReadingInTheGradingWindow, OpensWithSuggestionsThatWaitForTheTeacher) {
+    const int unit = test_sheets::unitRow(u"cm");
+    auto pages = class_set_scan::printedPupilPages(unit, 2, kMovedStarts);
+    ASSERT_EQ(pages.size(), 2u);
+    // Sheet 1 writes every answer correctly but leaves the fourth empty; sheet 2 writes the
+    // readings at the bars' ends.
+    const std::vector<Answer> sheets[] = {
+        {{Written::Correct},
+         {Written::Correct},
+         {Written::Correct},
+         {Written::Nothing},
+         {Written::Correct},
+         {Written::Correct}},
+        std::vector<Answer>(kMarkProblems, Answer{Written::EndReading})};
+    QTemporaryDir dir;
+    QStringList files;
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+        class_set_scan::WrittenPage& page = pages[k];
+        for (int a = 0; a < kMarkProblems; ++a) {
+            const QStringList parts =
+                textsFor(page.mark.problems[std::size_t(a)], unit, sheets[k][std::size_t(a)]);
+            for (int area = 0; area < int(parts.size()); ++area)
+                class_set_scan::writeAnswerText(page, a, area, parts[area], int(k) * 13 + a * 5,
+                                                {QStringLiteral("Breip"), 100});
+        }
+        files << QDir(dir.path()).filePath(QStringLiteral("scan-%1.png").arg(k + 1));
+        ASSERT_TRUE(page.image.save(files.back()));
+    }
+    TGradingOpening opening;
+    QStringList said;
+    opening.prompts.reportError = [&said](const QString& message) { said << message; };
+    opening.prompts.reportNotice = [&said](const QString& message) { said << message; };
+    TGrading confirmedOnce;
+    {
+        const auto window = OpenScanForGrading(files, opening);
+        ASSERT_TRUE(window) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+        const TGrading& grading = window->Grading();
+        ASSERT_EQ(grading.sheets.size(), 2u);
+        ASSERT_TRUE(HasReadings(grading));
+        int asWritten = 0;
+        for (std::size_t k = 0; k < 2; ++k)
+            for (int a = 0; a < kMarkProblems; ++a) {
+                const TGradedSheet& sheet = grading.sheets[k];
+                const TAnswerReading& reading = sheet.readings[std::size_t(a)];
+                const Written wrote = sheets[k][std::size_t(a)].written;
+                SCOPED_TRACE(QStringLiteral("sheet %1, answer %2: read %3")
+                                 .arg(k + 1)
+                                 .arg(a + 1)
+                                 .arg(reading.text)
+                                 .toStdString());
+                // A suggestion is no mark: only the empty answer is ×, as the ink found it.
+                EXPECT_EQ(sheet.marks[std::size_t(a)],
+                          wrote == Written::Nothing ? TMark::Wrong : TMark::Unmarked);
+                if (wrote == Written::Nothing) {
+                    EXPECT_EQ(reading.suggestion, TSuggestion::Empty);
+                    continue;
+                }
+                if (wrote != Written::Correct) {
+                    EXPECT_NE(reading.suggestion, TSuggestion::Correct);
+                }
+                const TSuggestion expected =
+                    wrote == Written::Correct ? TSuggestion::Correct : TSuggestion::End;
+                if (reading.suggestion == expected) ++asWritten;
+            }
+        // Most as written: the reading's own share is measured by the benchmark, on many pages.
+        EXPECT_GE(asWritten, 11 / 2);
+        EXPECT_TRUE(window->LabelCounter->text().contains(
+            QStringLiteral("提案 %1　確定 0").arg(SuggestedCount(grading))))
+            << window->LabelCounter->text().toStdString();
+        EXPECT_GE(SuggestedCount(grading), asWritten);
+        // The file holds the readings at once.
+        const TGradingRead onDisk = ReadGradingFile(GradingFilePath(files));
+        ASSERT_TRUE(onDisk.grading) << onDisk.error.toStdString();
+        EXPECT_EQ(*onDisk.grading, grading);
+
+        // Enter confirms the first question's suggestions.
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->SetCurrentQuestion(0);
+        QTest::keyClick(window->Grid(), Qt::Key_Return);
+        for (const TGradedSheet& sheet : window->Grading().sheets) {
+            EXPECT_EQ(sheet.marks[0], SuggestedMark(sheet.readings[0].suggestion));
+            EXPECT_EQ(sheet.confirmed[0], sheet.marks[0] != TMark::Unmarked);
+        }
+        confirmedOnce = window->Grading();
+    }
+    const auto again = OpenScanForGrading(files, opening);
+    ASSERT_TRUE(again) << said.join(u'\n').toStdString();
+    EXPECT_EQ(again->Grading(), confirmedOnce);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, PupilReadingOfUnit,
