@@ -212,9 +212,21 @@ void BM_SuggestionsOnTheProgramsPagesInAnUnseenHand(benchmark::State& state) {
                 state.SkipWithError(reading.failure.toStdString().c_str());
                 return;
             }
-            for (int a = 0; a < kMarkProblems; ++a)
-                ++counts[page.writings[std::size_t(a)].written]
-                        [reading.answers[std::size_t(a)].suggestion];
+            for (int a = 0; a < kMarkProblems; ++a) {
+                const Writing& writing = page.writings[std::size_t(a)];
+                const TReadAnswer& read = reading.answers[std::size_t(a)];
+                ++counts[writing.written][read.suggestion];
+                // OXTAVEL_BENCH_MISSES=1 lists the correct answers not suggested correct.
+                if (qEnvironmentVariableIntValue("OXTAVEL_BENCH_MISSES") == 1 &&
+                    writing.written == Written::Correct &&
+                    read.suggestion != TReadingSuggestion::Correct)
+                    std::fprintf(
+                        stderr, "unit %d sheet %d answer %d: wrote %s%s, read %s, %s %.3f\n",
+                        page.scan.mark->unit, page.scan.mark->sheet, a + 1,
+                        qPrintable(writing.texts.join(u'|')),
+                        writing.spacing < 100 ? " touching" : "", qPrintable(read.reading),
+                        qPrintable(ReadingSuggestionWord(read.suggestion)), read.confidence);
+            }
         }
     }
     const auto total = [&counts](Written w) {
