@@ -5,6 +5,7 @@
 // as written (all but a few the classifier is not sure of, left to the teacher), and no wrong
 // answer is ever suggested correct.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QStringList>
@@ -202,6 +203,27 @@ TEST_P(PupilReadingOfUnit, NeverSuggestsANearMissCorrect) {
     }
 }
 
+// Writes answers[k] on pages[k] (in Breip) and saves each page as a scan file in folder; the
+// files' paths, or none when one could not be saved.
+QStringList writeScanFiles(std::vector<class_set_scan::WrittenPage>& pages,
+                           const std::vector<Answer>* answers, const QString& folder) {
+    QStringList files;
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+        class_set_scan::WrittenPage& page = pages[k];
+        for (int a = 0; a < kMarkProblems; ++a) {
+            const Answer& answer = answers[k][std::size_t(a)];
+            const QStringList parts =
+                textsFor(page.mark.problems[std::size_t(a)], page.mark.unit, answer);
+            for (int area = 0; area < int(parts.size()); ++area)
+                class_set_scan::writeAnswerText(page, a, area, parts[area], int(k) * 13 + a * 5,
+                                                {QStringLiteral("Breip"), answer.spacing});
+        }
+        files << QDir(folder).filePath(QStringLiteral("scan-%1.png").arg(k + 1));
+        if (!page.image.save(files.back())) return {};
+    }
+    return files;
+}
+
 // A class's scan opened for grading: the window reads every sheet's answers and shows the
 // suggestions, none of them a mark until the teacher confirms; the grading file keeps them, and a
 // grading opened again is not read again, so a confirmed suggestion stays as it was.
@@ -211,7 +233,7 @@ TEST(PupilReadingInTheGradingWindow, OpensWithSuggestionsThatWaitForTheTeacher) 
     ASSERT_EQ(pages.size(), 2u);
     // Sheet 1 writes every answer correctly but leaves the fourth empty; sheet 2 writes the
     // readings at the bars' ends.
-    const std::vector<Answer> sheets[] = {
+    std::vector<Answer> sheets[] = {
         {{Written::Correct},
          {Written::Correct},
          {Written::Correct},
@@ -220,19 +242,8 @@ TEST(PupilReadingInTheGradingWindow, OpensWithSuggestionsThatWaitForTheTeacher) 
          {Written::Correct}},
         std::vector<Answer>(kMarkProblems, Answer{Written::EndReading})};
     QTemporaryDir dir;
-    QStringList files;
-    for (std::size_t k = 0; k < pages.size(); ++k) {
-        class_set_scan::WrittenPage& page = pages[k];
-        for (int a = 0; a < kMarkProblems; ++a) {
-            const QStringList parts =
-                textsFor(page.mark.problems[std::size_t(a)], unit, sheets[k][std::size_t(a)]);
-            for (int area = 0; area < int(parts.size()); ++area)
-                class_set_scan::writeAnswerText(page, a, area, parts[area], int(k) * 13 + a * 5,
-                                                {QStringLiteral("Breip"), 100});
-        }
-        files << QDir(dir.path()).filePath(QStringLiteral("scan-%1.png").arg(k + 1));
-        ASSERT_TRUE(page.image.save(files.back()));
-    }
+    const QStringList files = writeScanFiles(pages, sheets, dir.path());
+    ASSERT_EQ(files.size(), 2);
     TGradingOpening opening;
     QStringList said;
     opening.prompts.reportError = [&said](const QString& message) { said << message; };
@@ -301,5 +312,40 @@ INSTANTIATE_TEST_SUITE_P(Units, PupilReadingOfUnit,
                          testing::Values(UnitRow{"Centimetre", u"centimetre"}, UnitRow{"Cm", u"cm"},
                                          UnitRow{"CmAndMm", u"cm-mm"}, UnitRow{"NoUnit", u"none"}),
                          rowName<UnitRow>);
+
+// Not a check: a class of six in cm graded with the reader's suggestions, the grid of questions 1
+// and 2 written to /tmp/look for a person to look at (--gtest_also_run_disabled_tests).
+TEST(PupilReadingPictures, DISABLED_GradingWindowToTmpLook) {
+    const int unit = test_sheets::unitRow(u"cm");
+    constexpr int kSheets = 6;
+    auto pages = class_set_scan::printedPupilPages(unit, kSheets, kMovedStarts);
+    ASSERT_EQ(int(pages.size()), kSheets);
+    // Each sheet in its turn: correct (apart and touching), the end reading, a millimetre off,
+    // nothing, a number far off.
+    const Answer turns[] = {{Written::Correct},    {Written::Correct, 0, kTouching},
+                            {Written::EndReading}, {Written::Other, 1},
+                            {Written::Nothing},    {Written::Other, 23}};
+    std::vector<std::vector<Answer>> answers(kSheets);
+    for (int k = 0; k < kSheets; ++k)
+        for (int a = 0; a < kMarkProblems; ++a)
+            answers[std::size_t(k)].push_back(turns[(k + a) % kMarkProblems]);
+    QTemporaryDir dir;
+    const QStringList files = writeScanFiles(pages, answers.data(), dir.path());
+    ASSERT_EQ(files.size(), kSheets);
+    TGradingOpening opening;
+    opening.prompts.reportNotice = [](const QString&) {};
+    const auto window = OpenScanForGrading(files, opening);
+    ASSERT_TRUE(window);
+    window->resize(1400, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/tmp/look")));
+    for (int q = 0; q < 2; ++q) {
+        window->SetCurrentQuestion(q);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(
+            QStringLiteral("/tmp/look/grading-suggestions-q%1.png").arg(q + 1)));
+    }
+}
 
 }  // namespace
