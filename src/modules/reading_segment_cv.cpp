@@ -590,10 +590,9 @@ bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::M
     return true;
 }
 
-// How surely a word of letters reads "cm" rather than "mm": "c" is one stroke where "m" stands
-// on three legs, so a row across the word's middle crosses ink four times in "cm", six in "mm",
-// however the letters are joined.
-double cmSureness(const std::vector<Blob>& letters, const cv::Mat& labels) {
+// How many times a row across a word's middle crosses its ink, at most: "c" is one stroke where
+// "m" stands on three legs, so four times in "cm", six in "mm", however the letters are joined.
+int wordCrossings(const std::vector<Blob>& letters, const cv::Mat& labels) {
     cv::Rect box = letters.front().box;
     for (const Blob& letter : letters) box |= letter.box;
     const auto isInk = [&letters, &labels](int x, int y) {
@@ -616,8 +615,12 @@ double cmSureness(const std::vector<Blob>& letters, const cv::Mat& labels) {
         crossings.push_back(count);
     }
     // Legs run together at one row or another, never apart: the most crossings a row shows.
-    const int most = *std::max_element(crossings.begin(), crossings.end());
-    return most == kCmCrossings ? kSureWord : most >= kMmCrossings ? 1 - kSureWord : 0.5;
+    return *std::max_element(crossings.begin(), crossings.end());
+}
+
+// How surely a word reads "cm" rather than "mm", from its crossings.
+double cmSureness(int crossings) {
+    return crossings == kCmCrossings ? kSureWord : crossings >= kMmCrossings ? 1 - kSureWord : 0.5;
 }
 
 }  // namespace
@@ -746,6 +749,24 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
         glyph.hidden = hiddenByPrint(digit.blob, labels, nearPrint, print.toldApart);
         glyphs->push_back(glyph);
     }
+    // Two marks at one upright line of print (the ruler's end), on it or within its rim: a stroke
+    // written along the line and parted by it, or the line's rim joined to a stroke beside it.
+    // Neither can be read as digits of their own: the writing there is the line's to hide.
+    std::vector<TSegmentGlyph> atLines;
+    for (const cv::Rect& line : print.lines) {
+        const int from = line.x - kLineRim - kNearPrint;
+        const int to = line.x + line.width + kLineRim + kNearPrint;
+        const auto atLine = [&](const TSegmentGlyph& digit) {
+            return digit.box.x < to && digit.box.x + digit.box.width > from &&
+                   digit.box.y < line.y + line.height && digit.box.y + digit.box.height > line.y;
+        };
+        if (std::count_if(glyphs->begin(), glyphs->end(), atLine) < 2) continue;
+        TSegmentGlyph hidden;
+        hidden.kind = TSegmentGlyph::Kind::Hidden;
+        hidden.box = {line.x, line.y, line.width, line.height};
+        atLines.push_back(hidden);
+        std::erase_if(*glyphs, atLine);
+    }
     const auto centreX = [](const TSegmentRect& r) { return r.x + r.width / 2.0; };
     std::sort(glyphs->begin(), glyphs->end(), [&](const TSegmentGlyph& a, const TSegmentGlyph& b) {
         return centreX(a.box) < centreX(b.box);
@@ -806,6 +827,7 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     std::sort(letterBlobs.begin(), letterBlobs.end(),
               [](const Blob& a, const Blob& b) { return a.box.x < b.box.x; });
     std::vector<TSegmentGlyph> words;
+    std::vector<int> wordCrossingCounts;
     std::vector<Blob> letters;
     const auto endWord = [&]() {
         if (letters.empty()) return;
@@ -814,8 +836,10 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
         TSegmentGlyph word;
         word.kind = TSegmentGlyph::Kind::Word;
         word.box = {box.x, box.y, box.width, box.height};
-        word.sureness = cmSureness(letters, labels);
+        const int crossings = wordCrossings(letters, labels);
+        word.sureness = cmSureness(crossings);
         words.push_back(word);
+        wordCrossingCounts.push_back(crossings);
         letters.clear();
     };
     for (const Blob& letter : letterBlobs) {
@@ -830,6 +854,15 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
         letters.push_back(letter);
     }
     endWord();
+    // Two words are "cm" and "mm": letters written close run their legs together, so that
+    // neither word shows its own count, but the one that crosses more rows is the "mm".
+    if (words.size() == 2 && wordCrossingCounts[0] != wordCrossingCounts[1]) {
+        const bool firstCm = wordCrossingCounts[0] < wordCrossingCounts[1];
+        words[0].sureness = firstCm ? std::max(words[0].sureness, kSureWord)
+                                    : std::min(words[0].sureness, 1 - kSureWord);
+        words[1].sureness = firstCm ? std::min(words[1].sureness, 1 - kSureWord)
+                                    : std::max(words[1].sureness, kSureWord);
+    }
 
     // Pencil along an upright line of print with no digit beside it: writing the line may hide
     // (a "1" written over the ruler's end).
@@ -841,7 +874,12 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
             return (near & cv::Rect(digit.box.x, digit.box.y, digit.box.width, digit.box.height))
                        .area() > 0;
         });
-        if (beside) continue;
+        const bool said = std::any_of(atLines.begin(), atLines.end(), [&](const auto& hidden) {
+            return (near &
+                    cv::Rect(hidden.box.x, hidden.box.y, hidden.box.width, hidden.box.height))
+                       .area() > 0;
+        });
+        if (beside || said) continue;
         TSegmentGlyph glyph;
         glyph.kind = TSegmentGlyph::Kind::Hidden;
         glyph.box = {place.x, place.y, place.width, place.height};
@@ -849,6 +887,7 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     }
     glyphs->insert(glyphs->end(), points.begin(), points.end());
     glyphs->insert(glyphs->end(), hiddenWriting.begin(), hiddenWriting.end());
+    glyphs->insert(glyphs->end(), atLines.begin(), atLines.end());
     glyphs->insert(glyphs->end(), words.begin(), words.end());
     std::stable_sort(glyphs->begin(), glyphs->end(),
                      [&](const TSegmentGlyph& a, const TSegmentGlyph& b) {

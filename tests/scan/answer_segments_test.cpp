@@ -117,13 +117,14 @@ TSegmentRequest requestOf(const QImage& image, bool words = false) {
     return request;
 }
 
-// The glyphs' kinds in a word: D digit, P point, W word.
+// The glyphs' kinds in a word: D digit, P point, W word, H writing the print may hide.
 std::string kinds(const std::vector<TWrittenGlyph>& glyphs) {
     std::string text;
     for (const TWrittenGlyph& g : glyphs)
-        text += g.kind == TWrittenGlyph::Kind::Digit   ? 'D'
-                : g.kind == TWrittenGlyph::Kind::Point ? 'P'
-                                                       : 'W';
+        text += g.kind == TWrittenGlyph::Kind::Digit    ? 'D'
+                : g.kind == TWrittenGlyph::Kind::Point  ? 'P'
+                : g.kind == TWrittenGlyph::Kind::Hidden ? 'H'
+                                                        : 'W';
     return text;
 }
 
@@ -226,6 +227,52 @@ TEST(SegmentingWriting, ReadsTheWordsWhereThePupilWritesThem) {
     // Without words, letters are marks like any other: the classifier has them.
     const TSegmentation asDigits = SegmentAnswer(requestOf(image, false), classifierOf(drawn));
     EXPECT_EQ(kinds(asDigits.glyphs), "DDDDDDD");
+}
+
+// Letters written close run the legs of "c" and "m" together, so that neither word crosses a
+// row as often as it would alone; of the two words, the one that crosses more is the "mm".
+TEST(SegmentingWriting, TellsTheTwoWordsApartWhenTheirLettersRunTogether) {
+    for (const double gap : {-3.0, -5.0}) {
+        SCOPED_TRACE(testing::Message() << "gap " << gap);
+        QImage image = blankCutOut();
+        const std::vector<Drawn> drawn =
+            write(image, QStringLiteral("12cm4mm"), 60, 10, kLineRow - 1, gap);
+        const TSegmentation found = SegmentAnswer(requestOf(image, true), classifierOf(drawn));
+        ASSERT_TRUE(found.failure.isEmpty()) << found.failure.toStdString();
+        std::vector<double> words;
+        for (const TWrittenGlyph& g : found.glyphs)
+            if (g.kind == TWrittenGlyph::Kind::Word) words.push_back(g.sureness);
+        ASSERT_EQ(words.size(), 2u) << kinds(found.glyphs);
+        EXPECT_GT(words[0], 0.9) << "cm";
+        EXPECT_LT(words[1], 0.1) << "mm";
+    }
+}
+
+// A "1" written along the ruler's end, in a pencil as dark as the print, is parted by the line:
+// the pieces on either side are no digits of their own, and the writing there is the line's to
+// hide.
+TEST(SegmentingWriting, AStrokeAlongTheRulersEndIsWritingTheLineMayHide) {
+    const QRect rulersEnd(60, 4, 4, 150);
+    for (const double width : {10.0, 12.0}) {
+        SCOPED_TRACE(testing::Message() << "a stroke " << width << " px wide over the line");
+        QImage image = blankCutOut(false);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillRect(rulersEnd, QColor(20, 20, 20));
+            QPainterPath stroke;
+            stroke.addRoundedRect(QRectF(rulersEnd.center().x() + 0.5 - width / 2, 40, width, 79),
+                                  width / 2, width / 2);
+            painter.fillPath(stroke, QColor(50, 50, 50));  // a soft pencil, nearly as dark
+        }
+        const std::vector<Drawn> drawn =
+            write(image, QStringLiteral("5"), 80, 110, kLineRow - 1, 0);
+        TSegmentRequest request = requestOf(image);
+        request.printed = {rulersEnd.adjusted(-1, -1, 1, 1)};
+        const TSegmentation found = SegmentAnswer(request, classifierOf(drawn));
+        ASSERT_TRUE(found.failure.isEmpty()) << found.failure.toStdString();
+        EXPECT_EQ(kinds(found.glyphs), "HD") << readOf(found.glyphs);
+    }
 }
 
 // The page's own print in the cut-out (the unit's word, the ruler's end) is left out, and what
