@@ -1,31 +1,39 @@
 // Reading pupils' handwritten answers on the program's own class-set pages: the set written by
 // the set's own PDF writer (bars starting away from the scale's 0, so that every answer has a
 // reading at the bar's end), each page rendered as the reader renders a scanner's PDF at 150 dpi
-// and written on as pupils write, in Breip, a handwriting face the digit classifier never saw:
-// correct answers (some with their digits touching), the readings at the bars' ends, near misses
-// and other numbers, and empty blanks, in every unit. Reported (counters), against the aims:
+// and written on as pupils write, in two hands the digit classifier never saw: Breip, a
+// handwriting face, and MNIST's held-out digits (bench/data/mnist_held_out.png, written by
+// tools/digits/held_out.py: the digits train.py kept out of training), composed into answers with
+// round points and Breip's letters for the unit's words. Written: correct answers (some with
+// their digits touching), the readings at the bars' ends, near misses and other numbers, and
+// empty blanks, in every unit. Reported (counters) per hand, against the aims:
 //   correct_as_correct  share of correct answers suggested correct          (at least 0.85)
 //   otherwise_as_correct share of answers written otherwise suggested correct (at most 0.005)
 //   end_as_end          share of end readings suggested end                (at least 0.70)
 //   empty_as_empty      share of empty answers suggested empty             (1)
 // and the time reading 30 scanned pages' answers adds, in-process and as the real program's
 // --scan with and without --readings. Run by hand (bench_reading) and read the counters and the
-// median of the aggregates.
+// median of the aggregates; OXTAVEL_BENCH_MISSES=1 lists the correct answers not suggested
+// correct.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -153,8 +161,93 @@ Writing writingFor(const TSetMark& mark, int answer, int variant) {
     return writing;
 }
 
-// A copy of page with the pupil's answers of `variant` written on it.
-QImage written(const Page& page, int variant, std::array<Writing, kMarkProblems>* writings) {
+// A hand that writes answers: the outline of text (digits, ".", and the unit's letters) as
+// touching or apart as spacing says (100 apart, kTouching touching), varied by seed.
+using HandOutline = std::function<QPainterPath(const QString& text, double spacing, int seed)>;
+
+QPainterPath breipOutline(const QString& text, double spacing, int) {
+    QPainterPath path;
+    path.addText(0, 0, test_sheets::Hand{QStringLiteral("Breip"), spacing}.font(), text);
+    return path;
+}
+
+// MNIST's held-out digits, by digit: each one's ink (above half its darkest) as an outline,
+// its top left at 0, 0, in the image's pixels.
+const std::array<std::vector<QPainterPath>, 10>& heldOutDigits() {
+    static const std::array<std::vector<QPainterPath>, 10> digits = [] {
+        std::array<std::vector<QPainterPath>, 10> made;
+        const QImage atlas(QStringLiteral(OXTAVEL_BENCH_DATA "/mnist_held_out.png"));
+        constexpr int kTile = 28;
+        for (int digit = 0; digit < 10 && !atlas.isNull(); ++digit)
+            for (int x = 0; x + kTile <= atlas.width(); x += kTile) {
+                const QImage tile = atlas.copy(x, digit * kTile, kTile, kTile)
+                                        .convertToFormat(QImage::Format_Grayscale8);
+                QImage mask(kTile, kTile, QImage::Format_Mono);
+                mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});  // 1: ink, black
+                mask.fill(0);
+                bool any = false;
+                for (int y = 0; y < kTile; ++y)
+                    for (int i = 0; i < kTile; ++i)
+                        if (tile.constScanLine(y)[i] >= 128) {
+                            mask.setPixel(i, y, 1);
+                            any = true;
+                        }
+                if (!any) continue;  // the row's end
+                QPainterPath path;
+                path.addRegion(QRegion(QBitmap::fromImage(mask)));
+                path = path.simplified();
+                made[std::size_t(digit)].push_back(path.translated(-path.boundingRect().topLeft()));
+            }
+        return made;
+    }();
+    return digits;
+}
+
+// Answers in MNIST's held-out digits: each digit a held-out one (chosen by seed and place), all
+// of one height, a round point on the line between digits, Breip's letters 0.6 of a digit's
+// height; apart by a fifth of a digit's height, or touching by a tenth.
+QPainterPath heldOutOutline(const QString& text, double spacing, int seed) {
+    constexpr double kHeight = 100;
+    const double gap = spacing < 100 ? -0.1 * kHeight : 0.2 * kHeight;
+    QPainterPath path;
+    double x = 0;
+    for (int i = 0; i < int(text.size()); ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit()) {
+            const auto& ofDigit = heldOutDigits()[std::size_t(c.digitValue())];
+            if (ofDigit.empty()) continue;
+            const QPainterPath& digit = ofDigit[std::size_t(seed * 31 + i * 7) % ofDigit.size()];
+            const double scale = kHeight / digit.boundingRect().height();
+            QTransform t;
+            t.translate(x, 0);
+            t.scale(scale, scale);
+            const QPainterPath placed = t.map(digit);
+            path.addPath(placed);
+            x = placed.boundingRect().right() + gap;
+        } else if (c == u'.') {
+            const double dot = 0.14 * kHeight;
+            path.addEllipse(QRectF(x + 0.1 * kHeight, kHeight - dot, dot, dot));
+            x += dot + 0.2 * kHeight + gap;
+        } else {
+            QPainterPath letter;
+            letter.addText(0, 0, test_sheets::Hand{}.font(), QString(c));
+            const QRectF box = letter.boundingRect();
+            const double scale = 0.6 * kHeight / box.height();
+            QTransform t;
+            t.translate(x, kHeight);
+            t.scale(scale, scale);
+            t.translate(-box.left(), -box.bottom());
+            const QPainterPath placed = t.map(letter);
+            path.addPath(placed);
+            x = placed.boundingRect().right() + gap / 2;
+        }
+    }
+    return path;
+}
+
+// A copy of page with the pupil's answers of `variant` written on it in hand.
+QImage written(const Page& page, int variant, const HandOutline& hand,
+               std::array<Writing, kMarkProblems>* writings) {
     QImage image = page.image;
     const TSetPageLayout layout = SetPageLayout(page.mark.unit, ClassSetPagePlace(page.mark));
     QPainter pencil(&image);
@@ -164,11 +257,13 @@ QImage written(const Page& page, int variant, std::array<Writing, kMarkProblems>
         Writing& writing = (*writings)[std::size_t(answer)];
         writing = writingFor(page.mark, answer, variant);
         const std::vector<QRectF>& blanks = layout.answers[std::size_t(answer)].blanks;
-        for (int area = 0; area < int(writing.texts.size()) && area < int(blanks.size()); ++area)
-            test_sheets::writeAsPupil(
-                pencil, blanks[std::size_t(area)], writing.texts[area],
-                variant * 17 + answer * 5 + area * 3 + page.mark.sheet * 7 + page.mark.unit,
-                test_sheets::Hand{QStringLiteral("Breip"), writing.spacing}.font());
+        for (int area = 0; area < int(writing.texts.size()) && area < int(blanks.size()); ++area) {
+            const int seed =
+                variant * 17 + answer * 5 + area * 3 + page.mark.sheet * 7 + page.mark.unit;
+            test_sheets::writeOutlineAsPupil(pencil, blanks[std::size_t(area)],
+                                             hand(writing.texts[area], writing.spacing, seed),
+                                             seed);
+        }
     }
     return image;
 }
@@ -179,24 +274,30 @@ struct Composed {
     std::array<Writing, kMarkProblems> writings;
 };
 
+std::vector<Composed> composeIn(const HandOutline& hand) {
+    std::vector<Composed> all;
+    for (int unit = 0; unit < kUnits; ++unit)
+        for (const Page& page : printedPages(unit))
+            for (int variant = 0; variant < kPagesPerSheet; ++variant) {
+                Composed composed;
+                const QImage image = written(page, variant, hand, &composed.writings);
+                composed.scan = ReadScanPage(image, ClassSetPageLayout);
+                if (composed.scan.kind == TScanPageKind::Pupil) all.push_back(composed);
+            }
+    return all;
+}
+
 const std::vector<Composed>& composedPages() {
-    static const std::vector<Composed> made = [] {
-        std::vector<Composed> all;
-        for (int unit = 0; unit < kUnits; ++unit)
-            for (const Page& page : printedPages(unit))
-                for (int variant = 0; variant < kPagesPerSheet; ++variant) {
-                    Composed composed;
-                    const QImage image = written(page, variant, &composed.writings);
-                    composed.scan = ReadScanPage(image, ClassSetPageLayout);
-                    if (composed.scan.kind == TScanPageKind::Pupil) all.push_back(composed);
-                }
-        return all;
-    }();
+    static const std::vector<Composed> made = composeIn(breipOutline);
     return made;
 }
 
-void BM_SuggestionsOnTheProgramsPagesInAnUnseenHand(benchmark::State& state) {
-    const std::vector<Composed>& pages = composedPages();
+const std::vector<Composed>& heldOutPages() {
+    static const std::vector<Composed> made = composeIn(heldOutOutline);
+    return made;
+}
+
+void suggestionsOn(benchmark::State& state, const std::vector<Composed>& pages) {
     if (int(pages.size()) != kUnits * kSheets * kPagesPerSheet) {
         state.SkipWithError("a composed page was not read as a pupil's page");
         return;
@@ -254,7 +355,21 @@ void BM_SuggestionsOnTheProgramsPagesInAnUnseenHand(benchmark::State& state) {
     state.counters["empty_written"] = total(Written::Nothing);
     state.counters["empty_as_empty"] = share(Written::Nothing, S::Empty);
 }
+
+void BM_SuggestionsOnTheProgramsPagesInAnUnseenHand(benchmark::State& state) {
+    suggestionsOn(state, composedPages());
+}
 BENCHMARK(BM_SuggestionsOnTheProgramsPagesInAnUnseenHand)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_SuggestionsOnTheProgramsPagesInHeldOutDigits(benchmark::State& state) {
+    for (const auto& digits : heldOutDigits())
+        if (digits.empty()) {
+            state.SkipWithError("bench/data/mnist_held_out.png could not be read");
+            return;
+        }
+    suggestionsOn(state, heldOutPages());
+}
+BENCHMARK(BM_SuggestionsOnTheProgramsPagesInHeldOutDigits)->Unit(benchmark::kSecond)->Iterations(1);
 
 // 30 of the composed pages, every unit, as the scan read them.
 std::vector<const Composed*> thirtyPages() {
@@ -290,7 +405,7 @@ QString thirtyPagesPdf(const QString& path) {
         for (const Page& page : printed) {
             if (int(images.size()) >= kThirty || int(images.size()) >= (unit + 1) * 8) break;
             std::array<Writing, kMarkProblems> writings;
-            images.push_back(written(page, int(images.size()), &writings));
+            images.push_back(written(page, int(images.size()), breipOutline, &writings));
         }
     }
     QPdfWriter writer(path);

@@ -346,12 +346,17 @@ QFont Hand::font() const {
 
 QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed,
                     const QFont& font, int pencil, bool big) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    return writeOutlineAsPupil(painter, blank, path, seed, pencil, big);
+}
+
+QRectF writeOutlineAsPupil(QPainter& painter, const QRectF& blank, const QPainterPath& path,
+                           int seed, int pencil, bool big) {
     // Millimetres: the least and usual greatest height, and how far digits run past the blank.
     constexpr double kMinHeight = 6;
     constexpr double kMaxHeight = 12;
     constexpr double kPast = 2;
-    QPainterPath path;
-    path.addText(0, 0, font, text);
     const QRectF natural = path.boundingRect();
     double height = big ? kMaxHeight + 2 + seed % 3 : kMinHeight + seed % 7;  // mm
     // Filling the blank and 2 mm past both sides, or from 2 mm past one side to the other.

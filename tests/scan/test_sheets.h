@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
@@ -127,5 +128,8 @@ struct Hand {
 // the paper. Returns the ink's bounding box, millimetres.
 QRectF writeAsPupil(QPainter& painter, const QRectF& blank, const QString& text, int seed,
                     const QFont& font, int pencil = -1, bool big = false);
+// As writeAsPupil, the writing's outline given (in any units, the text's natural shape).
+QRectF writeOutlineAsPupil(QPainter& painter, const QRectF& blank, const QPainterPath& outline,
+                           int seed, int pencil = -1, bool big = false);
 
 }  // namespace test_sheets
