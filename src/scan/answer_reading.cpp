@@ -20,6 +20,9 @@ constexpr double kLeastSure = 0.3;
 constexpr double kMargin = 20;
 constexpr double kDigitMargin = 3;
 constexpr double kNeitherLeft = 0.1;
+// Two digit marks touch when the second begins no further than this right of the first's end
+// (pixels of the cut-out).
+constexpr int kJoinedGap = 1;
 // How far a scan may place the blank's line off where the layout has it (millimetres): the
 // registration's tolerance, and the line's own width.
 constexpr double kLineReach = 1.5;
@@ -123,6 +126,21 @@ ParsedText parse(QStringView text) {
 
 QString joined(const QStringList& parts, int unit) {
     return hasTwoParts(unit) ? parts.join(u' ') : parts.value(0);
+}
+
+// Whether text (a candidate's part) is read as `read` with only its decimal point missing, where
+// the two digit marks on either side of the point touch: a point written against them joins
+// their ink and is no mark of its own, so that the answer may well have had it.
+bool pointMayBeJoined(const QString& text, const QString& read,
+                      const std::vector<TWrittenGlyph>& glyphs) {
+    const qsizetype point = text.indexOf(u'.');
+    if (point <= 0 || QString(text).remove(u'.') != read) return false;
+    std::vector<QRect> digits;
+    for (const TWrittenGlyph& glyph : glyphs)
+        if (glyph.kind == TWrittenGlyph::Kind::Digit) digits.push_back(glyph.box);
+    const std::size_t before = std::size_t(point);  // the digits ahead of the point
+    if (before == 0 || before >= digits.size()) return false;
+    return digits[before].left() <= digits[before - 1].right() + kJoinedGap;
 }
 
 }  // namespace
@@ -362,6 +380,19 @@ TReadAnswer JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkProbl
             nearMiss = std::max(nearMiss, p);
         }
     }
+    // A correct answer whose point may be hidden in touching digits is read as the answer
+    // without it: not surely wrong.
+    const auto pointJoined = [&]() {
+        for (const TReadingCandidate& candidate : ReadingCandidates(problem, unit)) {
+            if (candidate.kind != Kind::Correct) continue;
+            for (std::size_t i = 0; i < areas.size(); ++i)
+                if (i < std::size_t(candidate.parts.size()) &&
+                    pointMayBeJoined(candidate.parts.at(qsizetype(i)),
+                                     likeliest.value(qsizetype(i)), areas[i].glyphs))
+                    return true;
+        }
+        return false;
+    };
     const auto sure = [&](double p, double rival) {
         return p >= kLeastSure && p >= kMargin * std::max(nearMiss, rival) &&
                secondDigit * kDigitMargin <= 1;
@@ -374,7 +405,8 @@ TReadAnswer JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkProbl
         result = {likeliestText, correct, TReadingSuggestion::Correct};
     } else if (likeliestIsEndReading && sure(endReading, correct)) {
         result = {likeliestText, endReading, TReadingSuggestion::EndReading};
-    } else if (correct + endReading <= kNeitherLeft && !result.reading.contains(u'?')) {
+    } else if (correct + endReading <= kNeitherLeft && !result.reading.contains(u'?') &&
+               !pointJoined()) {
         result.suggestion = TReadingSuggestion::Wrong;
         result.confidence = 1 - correct - endReading;
     } else {

@@ -53,8 +53,15 @@ TWrittenGlyph word(double cm) {
     glyph.sureness = cm;
     return glyph;
 }
-TWrittenArea area(std::vector<TWrittenGlyph> glyphs) {
+// A written area of glyphs left to right, each mark 20 pixels wide: `step` pixels from one
+// mark's left edge to the next (30: apart; less than 21: touching).
+TWrittenArea area(std::vector<TWrittenGlyph> glyphs, int step = 30) {
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i].box.isNull()) glyphs[i].box = QRect(int(i) * step, 10, 20, 60);
     return {TInk::Written, std::move(glyphs)};
+}
+TWrittenArea touching(std::vector<TWrittenGlyph> glyphs) {
+    return area(std::move(glyphs), 18);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,6 +270,20 @@ INSTANTIATE_TEST_SUITE_P(
                              {area({sure(1), sure(2), sure(4)})},
                              S::Wrong,
                              "124"},
+                    // A point written against touching digits joins their ink: the answer
+                    // read without it may be right, and is no surely wrong one.
+                    JudgeRow{"ThePointMayBeJoinedToTouchingDigits",
+                             u"cm",
+                             {20, 124},
+                             {touching({sure(1), sure(2), sure(4)})},
+                             S::Unsure,
+                             "124"},
+                    JudgeRow{"TouchingDigitsWithoutTheAnswersPointAreWrong",
+                             u"cm",
+                             {20, 124},
+                             {touching({sure(1), sure(2), sure(8)})},
+                             S::Wrong,
+                             "128"},
                     JudgeRow{"WholeCentimetresWithTheirZero",
                              u"centimetre",
                              {0, 120},
