@@ -204,8 +204,8 @@ const std::array<std::vector<QPainterPath>, 10>& heldOutDigits() {
 }
 
 // Answers in MNIST's held-out digits: each digit a held-out one (chosen by seed and place), all
-// of one height, a round point on the line between digits, Breip's letters 0.6 of a digit's
-// height; apart by a fifth of a digit's height, or touching by a tenth.
+// of one height, a round point on the line between digits and apart from them, Breip's letters
+// 0.6 of a digit's height; apart by a fifth of a digit's height, or overlapping by a tenth.
 QPainterPath heldOutOutline(const QString& text, double spacing, int seed) {
     constexpr double kHeight = 100;
     const double gap = spacing < 100 ? -0.1 * kHeight : 0.2 * kHeight;
@@ -225,9 +225,13 @@ QPainterPath heldOutOutline(const QString& text, double spacing, int seed) {
             path.addPath(placed);
             x = placed.boundingRect().right() + gap;
         } else if (c == u'.') {
+            // A point is written on its own, a little apart from the digits on either side even
+            // where they touch each other (Breip's pages join points to touching digits).
             const double dot = 0.14 * kHeight;
-            path.addEllipse(QRectF(x + 0.1 * kHeight, kHeight - dot, dot, dot));
-            x += dot + 0.2 * kHeight + gap;
+            const double apart = 0.08 * kHeight;
+            x += apart - std::min(gap, 0.0);
+            path.addEllipse(QRectF(x, kHeight - dot, dot, dot));
+            x += dot + apart;
         } else {
             QPainterPath letter;
             letter.addText(0, 0, test_sheets::Hand{}.font(), QString(c));
