@@ -4,76 +4,22 @@
 // 100 sheets with keys against that of one sheet. Run by hand (bench_class_set_cli) and read
 // the median of the aggregates and the counters.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "process_run.h"
 
 namespace {
 
 constexpr int kRepetitions = 11;
 
-struct Run {
-    double seconds = 0;
-    long peakKb = 0;
-    std::string error;
-};
-
-// The environment without a display, so the program writes its file off-screen.
-std::vector<std::string> headlessEnvironment() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    return env;
-}
-
-Run runProgram(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{OXTAVEL_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argp;
-    for (std::string& a : argv) argp.push_back(a.data());
-    argp.push_back(nullptr);
-    std::vector<std::string> env = headlessEnvironment();
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.error = std::string("cannot start ") + OXTAVEL_PROGRAM;
-        return run;
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        run.error = "the program failed";
-        return run;
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakKb = usage.ru_maxrss;
-    return run;
+// The real program without a display.
+TProcessRun runProgram(const std::vector<std::string>& args) {
+    return RunProcess(OXTAVEL_PROGRAM, args, HeadlessEnvironment());
 }
 
 std::string scratchPdf() {
@@ -85,12 +31,12 @@ std::string scratchPdf() {
 void BM_ClassSetOf30WithKeys(benchmark::State& state) {
     const std::string pdf = scratchPdf();
     for (auto _ : state) {
-        const Run run = runProgram({"--pdf", pdf, "--sheets", "30", "--answers", "each"});
+        const TProcessRun run = runProgram({"--pdf", pdf, "--sheets", "30", "--answers", "each"});
         if (!run.error.empty()) {
             state.SkipWithError(run.error.c_str());
             break;
         }
-        state.SetIterationTime(run.seconds);
+        state.SetIterationTime(run.ms / 1000);
     }
     std::filesystem::remove(pdf);
 }
@@ -105,16 +51,17 @@ BENCHMARK(BM_ClassSetOf30WithKeys)
 void BM_PeakMemoryOf100SheetsWithKeysOverOne(benchmark::State& state) {
     const std::string pdf = scratchPdf();
     for (auto _ : state) {
-        const Run one = runProgram({"--pdf", pdf});
-        const Run hundred = runProgram({"--pdf", pdf, "--sheets", "100", "--answers", "each"});
+        const TProcessRun one = runProgram({"--pdf", pdf});
+        const TProcessRun hundred =
+            runProgram({"--pdf", pdf, "--sheets", "100", "--answers", "each"});
         if (!one.error.empty() || !hundred.error.empty()) {
             state.SkipWithError("the program failed");
             break;
         }
-        state.SetIterationTime(hundred.seconds);
-        state.counters["one_sheet_kb"] = double(one.peakKb);
-        state.counters["hundred_with_keys_kb"] = double(hundred.peakKb);
-        state.counters["ratio"] = double(hundred.peakKb) / double(one.peakKb);
+        state.SetIterationTime(hundred.ms / 1000);
+        state.counters["one_sheet_kb"] = one.peakMb * 1024;
+        state.counters["hundred_with_keys_kb"] = hundred.peakMb * 1024;
+        state.counters["ratio"] = hundred.peakMb / one.peakMb;
     }
     std::filesystem::remove(pdf);
 }

@@ -16,14 +16,9 @@
 // median of the aggregates; OXTAVEL_BENCH_MISSES=1 lists the correct answers not suggested
 // correct.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QBitmap>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,14 +42,13 @@
 #include "model/settings_file.h"
 #include "output/file_writer.h"
 #include "output/sheet_pages.h"
+#include "process_run.h"
 #include "scan/answer_reading.h"
 #include "scan/scan_page.h"
 #include "scan/scan_reader.h"
 #include "test_sheets.h"
 #include "worksheet/form_oxtavel.h"
 #include "worksheet/settings_io.h"
-
-extern char** environ;
 
 namespace {
 
@@ -435,36 +429,10 @@ const ScanPdf& scanPdf() {
 
 // The real program without a display, its output to /dev/null; wall-clock seconds, or -1.
 double runProgram(const QStringList& arguments) {
-    std::vector<std::string> argv{OXTAVEL_PROGRAM};
-    for (const QString& a : arguments) argv.push_back(a.toStdString());
-    std::vector<char*> argp;
-    for (std::string& a : argv) argp.push_back(a.data());
-    argp.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
+    std::vector<std::string> args;
+    for (const QString& a : arguments) args.push_back(a.toStdString());
+    const TProcessRun run = RunProcess(OXTAVEL_PROGRAM, args, HeadlessEnvironment());
+    return run.error.empty() ? run.ms / 1000 : -1;
 }
 
 void scanCli(benchmark::State& state, bool readings) {

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "private_cups.h"
+#include "process_run.h"
 #include "worksheet/app_setup.h"
 #include "worksheet/form_oxtavel.h"
 
@@ -107,12 +108,7 @@ private:
     QString m_display;
 };
 
-struct Run {
-    double ms = 0;
-    double cpuMs = 0;  // user and system time: what a loaded machine stretches least
-    double peakMb = 0;
-    std::string error;
-};
+using Run = TProcessRun;
 
 using Environment = std::vector<std::string>;
 
@@ -122,58 +118,10 @@ std::vector<std::string> toStrings(const QStringList& list) {
     return out;
 }
 
-// Runs one process to its end: its wall time from just before the spawn to its exit, and its
-// peak resident memory. A process that outlives kRunTimeoutMs is killed and counts as failed.
+// Runs one process to its end (see RunProcess); one that outlives kRunTimeoutMs counts as failed.
 Run runProcess(const std::string& program, const std::vector<std::string>& args,
                const Environment& environment, const std::string& errorFile) {
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argp;
-    for (std::string& a : argv) argp.push_back(a.data());
-    argp.push_back(nullptr);
-    Environment env = environment;
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.error = "cannot start " + program;
-        return run;
-    }
-    // Waits on a pid file descriptor, so that a hung child is killed after the timeout while a
-    // finished one is reaped at once.
-    const int pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidFd >= 0) {
-        pollfd watch{pidFd, POLLIN, 0};
-        if (::poll(&watch, 1, kRunTimeoutMs) == 0) ::kill(pid, SIGKILL);
-        ::close(pidFd);
-    }
-    int status = 0;
-    rusage usage{};
-    const pid_t reaped = ::wait4(pid, &status, 0, &usage);
-    const auto end = std::chrono::steady_clock::now();
-    if (reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        QFile errors(QString::fromStdString(errorFile));
-        errors.open(QIODevice::ReadOnly);
-        run.error = program + " failed: " + errors.readAll().left(2000).toStdString();
-        return run;
-    }
-    run.ms = std::chrono::duration<double, std::milli>(end - start).count();
-    run.cpuMs = (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
-                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)) /
-                1e3;
-    run.peakMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes
-    return run;
+    return RunProcess(program, args, environment, errorFile, kRunTimeoutMs);
 }
 
 double median(std::vector<double> values) {
