@@ -12,10 +12,6 @@ using namespace grading_support;
 
 namespace {
 
-constexpr TMark C = TMark::Correct;
-constexpr TMark W = TMark::Wrong;
-constexpr TMark E = TMark::EndReading;
-constexpr TMark U = TMark::Unmarked;
 constexpr int kMaxSheetsInTest = 100;  // the largest class set
 
 // Four sheets: full marks; two ○ with まちがい例 at 3 and 6 and one answer unmarked; nothing

@@ -20,10 +20,6 @@ namespace {
 
 using ::PrintTo;
 
-constexpr TMark C = TMark::Correct;
-constexpr TMark W = TMark::Wrong;
-constexpr TMark U = TMark::Unmarked;
-
 // A pupil's page as the reader gives it, without images: the answers inked as pattern says
 // ('w' written, '.' empty, '?' the reader could not tell).
 TScanPage pupilPage(const QString& file, int pageInFile, const QString& code, int sheet, int sheets,

@@ -15,11 +15,6 @@ namespace {
 
 using ::PrintTo;
 
-constexpr TMark C = TMark::Correct;
-constexpr TMark W = TMark::Wrong;
-constexpr TMark E = TMark::EndReading;
-constexpr TMark U = TMark::Unmarked;
-
 TEST(GradingCsv, HasAByteOrderMarkTheHeaderAndOneCrLfRowPerSheet) {
     QTemporaryDir dir;
     TGrading grading = handMadeGrading(

@@ -1,5 +1,7 @@
 #include "grading_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,7 +97,8 @@ std::vector<ExpectedSheet> expectedSheets() {
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes) {
     const QString path = QDir(folder).absoluteFilePath(name);
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
     return path;
 }
 

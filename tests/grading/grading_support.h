@@ -15,6 +15,12 @@
 
 namespace grading_support {
 
+// Marks as the tables of marks write them.
+inline constexpr TMark C = TMark::Correct;
+inline constexpr TMark W = TMark::Wrong;
+inline constexpr TMark E = TMark::EndReading;
+inline constexpr TMark U = TMark::Unmarked;
+
 inline const QString kSetA = QStringLiteral("7K2MQX");
 inline const QString kSetB = QStringLiteral("3HBZ0P");
 
@@ -51,7 +57,8 @@ struct ExpectedSheet {
 };
 std::vector<ExpectedSheet> expectedSheets();
 
-// A small file of the given bytes in folder; its absolute path.
+// A small file of the given bytes in folder (a test fails when it cannot be written); its
+// absolute path.
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes);
 
 // A grading made by hand: sheets 1 … marks.size() of set code in unit `unit`, on pages 1, 2, …

@@ -16,11 +16,6 @@ namespace {
 
 using ::PrintTo;
 
-constexpr TMark C = TMark::Correct;
-constexpr TMark W = TMark::Wrong;
-constexpr TMark E = TMark::EndReading;
-constexpr TMark U = TMark::Unmarked;
-
 TAnswerReading reading(TSuggestion suggestion, const char* text = "12.6", double confidence = 0.9) {
     return {QString::fromUtf8(text), confidence, suggestion};
 }

@@ -19,6 +19,7 @@
 
 #include "class_set_scan.h"
 #include "grading/grading_file.h"
+#include "grading_support.h"
 #include "named_rows.h"
 #include "output/sheet_pages.h"
 #include "scan/cut_out.h"
@@ -87,12 +88,8 @@ QImage framedCutOut(QSizeF mm) {
 TEST(UnsureCells, ComeFirstAreLookedAtOneByOneAndCountedUntilDecided) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("scan.pdf"));
-    {
-        QFile bytes(file);
-        ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
-        bytes.write("%PDF-1.4\n");
-    }
+    const QString file =
+        grading_support::writeFile(dir.path(), QStringLiteral("scan.pdf"), "%PDF-1.4\n");
     // Sheets 1 … 5; question 1 unsure on sheets 2 and 5, empty on sheet 3.
     constexpr int kSheets = 5;
     auto scan = std::make_shared<TScanResult>();
@@ -176,12 +173,8 @@ TEST(PencilClass, DISABLED_GradingWindowToTmpLook) {
     const QDir look(QStringLiteral("/tmp/look"));
     ASSERT_TRUE(look.mkpath(QStringLiteral(".")));
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("scan.pdf"));
-    {
-        QFile bytes(file);
-        ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
-        bytes.write("%PDF-1.4\n");
-    }
+    const QString file =
+        grading_support::writeFile(dir.path(), QStringLiteral("scan.pdf"), "%PDF-1.4\n");
     class_set_scan::PencilStyle style;
     style.share = 0.8;
     style.leftovers = true;
@@ -226,12 +219,8 @@ TEST_P(GradingCells, EachCutOutIsDrawnWholeAndLegibleAtTheFirstWindowSize) {
     const CellRow& row = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("scan.pdf"));
-    {
-        QFile bytes(file);
-        ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
-        bytes.write("%PDF-1.4\n");
-    }
+    const QString file =
+        grading_support::writeFile(dir.path(), QStringLiteral("scan.pdf"), "%PDF-1.4\n");
     constexpr int kSheets = 4;
     // Taken for empty by the reader (faint pencil, say): 無回答, and still shown whole for the
     // teacher to see.

@@ -18,12 +18,17 @@
 #include <vector>
 
 #include "grading/grading_file.h"
+#include "grading_support.h"
 #include "scan/cut_out.h"
 #include "scan/scan_reader.h"
 #include "test_sheets.h"
 #include "worksheet/grading_window.h"
 
 using namespace test_sheets;
+using grading_support::C;
+using grading_support::E;
+using grading_support::U;
+using grading_support::W;
 
 namespace {
 
@@ -96,12 +101,8 @@ class SuggestionsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        const QString file = m_dir.filePath(QStringLiteral("scan.pdf"));
-        {
-            QFile bytes(file);
-            ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
-            bytes.write("%PDF-1.4\n");
-        }
+        const QString file =
+            grading_support::writeFile(m_dir.path(), QStringLiteral("scan.pdf"), "%PDF-1.4\n");
         auto scan = std::make_shared<TScanResult>();
         for (int k = 1; k <= kSheets; ++k) {
             TScanPage page;
@@ -167,11 +168,6 @@ protected:
     QStringList asked;
     QStringList errors;
 };
-
-constexpr TMark C = TMark::Correct;
-constexpr TMark W = TMark::Wrong;
-constexpr TMark E = TMark::EndReading;
-constexpr TMark U = TMark::Unmarked;
 
 TEST_F(SuggestionsTest, CellsShowTheReadingAndTheSuggestionWhichIsNoMarkYet) {
     // Written at once, readings and all, with no mark.
