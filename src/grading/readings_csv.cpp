@@ -18,7 +18,7 @@ QString row(const QStringList& fields) {
 
 }  // namespace
 
-bool HasReadings(const TScanPage& page) {
+bool IsSheetsFirstScan(const TScanPage& page) {
     return page.kind == TScanPageKind::Pupil && page.mark && page.duplicateOf < 0;
 }
 
@@ -29,7 +29,7 @@ QByteArray ReadingsCsv(const TScanResult& scan, const std::vector<TPageReading>&
              QStringLiteral("confidence"), QStringLiteral("suggestion")});
     for (std::size_t i = 0; i < scan.pages.size() && i < readings.size(); ++i) {
         const TScanPage& page = scan.pages[i];
-        if (!HasReadings(page)) continue;
+        if (!IsSheetsFirstScan(page)) continue;
         for (int question = 0; question < kMarkProblems; ++question) {
             const TReadAnswer& answer = readings[i].answers[std::size_t(question)];
             text +=

@@ -23,5 +23,6 @@ QByteArray ReadingsCsv(const TScanResult& scan, const std::vector<TPageReading>&
 TFileResult WriteReadingsCsv(const QString& path, const TScanResult& scan,
                              const std::vector<TPageReading>& readings);
 
-// The pages of scan ReadingsCsv has rows for: pupils' pages, each sheet's first reading.
-bool HasReadings(const TScanPage& page);
+// Whether page is a pupil's page, the first scan of its sheet: the pages whose answers are read,
+// and that ReadingsCsv has rows for.
+bool IsSheetsFirstScan(const TScanPage& page);

@@ -12,7 +12,7 @@ TScanReadings ReadScanAnswers(const TScanResult& scan, const std::vector<int>& w
     for (const int i : which) {
         if (i < 0 || i >= int(scan.pages.size())) continue;
         const TScanPage& page = scan.pages[std::size_t(i)];
-        if (!HasReadings(page)) continue;
+        if (!IsSheetsFirstScan(page)) continue;
         const std::optional<TSetPageLayout> layout = layoutFor(*page.mark);
         if (!layout) continue;
         // The module is loaded here, on the first page that is read.
@@ -71,7 +71,7 @@ std::vector<int> UnreadSheetPages(const TGrading& grading, const TScanResult& sc
         const bool read = std::any_of(
             sheet.readings.begin(), sheet.readings.end(),
             [](const auto& reading) { return reading.suggestion != TSuggestion::None; });
-        if (!read && HasReadings(scan.pages[std::size_t(sheet.scanIndex)]))
+        if (!read && IsSheetsFirstScan(scan.pages[std::size_t(sheet.scanIndex)]))
             pages.push_back(sheet.scanIndex);
     }
     std::sort(pages.begin(), pages.end());

@@ -20,9 +20,9 @@ struct TScanReadings {
     QString failure;
 };
 
-// Reads the answers of the scan's pages at the indices `which` that a pupil wrote (HasReadings),
-// each with the layout layoutFor gives its mark; a page without a layout is not read. The
-// reading module is loaded on the first page read, and not at all when there is none.
+// Reads the answers of the scan's pages at the indices `which` that a pupil wrote
+// (IsSheetsFirstScan), each with the layout layoutFor gives its mark; a page without a layout is
+// not read. The reading module is loaded on the first page read, and not at all when there is none.
 TScanReadings ReadScanAnswers(const TScanResult& scan, const std::vector<int>& which,
                               const TLayoutProvider& layoutFor);
 
