@@ -8,15 +8,6 @@
 
 namespace {
 
-constexpr QStringView kLineEnd = u"\r\n";
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-
-QString row(const QStringList& fields) {
-    QStringList quoted;
-    for (const QString& field : fields) quoted << CsvField(field);
-    return quoted.join(u',') + kLineEnd.toString();
-}
-
 QStringList header() {
     QStringList fields{QStringLiteral("シート")};
     for (int i = 1; i <= kMarkProblems; ++i) fields << QStringLiteral("問%1").arg(i);
@@ -54,6 +45,16 @@ QString CsvField(const QString& text) {
     return u'"' + escaped + u'"';
 }
 
+QString CsvRecord(const QStringList& fields) {
+    QStringList quoted;
+    for (const QString& field : fields) quoted << CsvField(field);
+    return quoted.join(u',') + QStringLiteral("\r\n");
+}
+
+QByteArray CsvFileBytes(const QString& text) {
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
 QByteArray GradingCsv(const TGrading& grading) {
     // The whole class, 1 … N of each set, the missing sheets among the graded ones: sets as
     // first met, then numbers.
@@ -68,9 +69,9 @@ QByteArray GradingCsv(const TGrading& grading) {
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
     });
-    QString text = row(header());
-    for (const auto& r : rows) text += row(std::get<2>(r));
-    return QByteArray(kByteOrderMark) + text.toUtf8();
+    QString text = CsvRecord(header());
+    for (const auto& r : rows) text += CsvRecord(std::get<2>(r));
+    return CsvFileBytes(text);
 }
 
 TFileResult WriteGradingCsv(const QString& path, const TGrading& grading) {

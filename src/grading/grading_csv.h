@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "grading/grading.h"
 #include "output/file_writer.h"
@@ -20,3 +21,7 @@ TFileResult WriteGradingCsv(const QString& path, const TGrading& grading);
 // One field as RFC 4180 writes it: in double quotes, its quotes doubled, when it holds a comma,
 // a double quote, a CR or an LF; as it is otherwise.
 QString CsvField(const QString& text);
+// A record of fields, each as CsvField writes it, parted by commas and ended by CR LF.
+QString CsvRecord(const QStringList& fields);
+// A table's text as a file a spreadsheet opens in Japanese: a UTF-8 byte order mark, then UTF-8.
+QByteArray CsvFileBytes(const QString& text);
