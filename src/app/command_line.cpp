@@ -28,6 +28,7 @@ enum class TOption {
     Answers,
     Code,
     ScanMarks,
+    Roster,
     Settings,
     Set,
     Scan,
@@ -71,6 +72,10 @@ constexpr std::array<OptionRow, kOptionCount> kOptions{{
     {TOption::ScanMarks, u"", u"scan-marks", u"yes|no",
      u"--pdf と一緒に: セットの各ページに採点用の印（QR コードと四すみの小さな四角）を"
      u"付けるか（yes、指定しないとき）、付けないか（no）。印があるとスキャンを読み込めます。"},
+    {TOption::Roster, u"", u"roster", u"file",
+     u"--pdf と一緒に: 名簿 <file>（1 列目が出席番号、2 列目が名前の CSV。UTF-8 か Shift_JIS）の"
+     u"子ども一人に 1 枚ずつ、名前入りのプリントを作ります。枚数は名簿の人数で、--sheets は"
+     u"いりません。--grade と一緒に: 採点の結果に名前を出します。"},
     {TOption::Settings, u"", u"settings", u"file",
      u"設定ファイル <file>（画面の「設定を保存」で作るもの）のとおりに"
      u"パネルを設定してから、プリントを作ります。画面でも --pdf でも使えます。"},
@@ -218,7 +223,8 @@ std::optional<TCommandLineError> outputOverInput(const TCommandPlan& plan) {
                                    "%3を消さないよう、書き出す先に別の名前を指定して"
                                    "ください。")
                         .arg(shownPath(output), shownPath(input),
-                             input == plan.gradingFile ? QStringLiteral("採点のファイル")
+                             input == plan.gradingFile  ? QStringLiteral("採点のファイル")
+                             : input == plan.rosterFile ? QStringLiteral("名簿")
                              : plan.scanFiles.contains(input) ? QStringLiteral("スキャン")
                                                               : QStringLiteral("設定ファイル")),
                     false, kExitUsage};
@@ -255,6 +261,18 @@ std::optional<TCommandLineError> readClassSet(const Given& given, TClassSetReque
             return usage(QStringLiteral("--code「%1」はセット番号ではありません。%2。")
                              .arg(shown(value), SetCodeRule()));
         set->code = *code;
+    }
+    if (given.isSet(TOption::Roster)) {
+        const TClassListRead read = ReadClassListFile(given.value(TOption::Roster));
+        if (!read.list) return TCommandLineError{read.error, false, kExitUsage};
+        const int pupils = int(read.list->pupils.size());
+        if (given.isSet(TOption::Sheets) && set->sheets != pupils)
+            return usage(QStringLiteral("--sheets %1 と名簿の人数（%2 人）が違います。名簿を使う"
+                                        "ときは、--sheets を指定しなくても一人 1 枚になります。")
+                             .arg(set->sheets)
+                             .arg(pupils));
+        set->sheets = pupils;
+        set->pupils = read.list->pupils;
     }
     if (given.isSet(TOption::ScanMarks)) {
         const QString value = FoldTypedText(given.value(TOption::ScanMarks));
@@ -307,6 +325,12 @@ std::optional<TCommandLineError> readGrading(const Given& given,
                                "使えません。"));
     if (given.isSet(TOption::Grade)) {
         plan->action = TCommandAction::GradeWindow;
+        if (given.isSet(TOption::Roster)) {
+            plan->rosterFile = given.value(TOption::Roster);
+            const TClassListRead read = ReadClassListFile(plan->rosterFile);
+            if (!read.list) return TCommandLineError{read.error, false, kExitUsage};
+            plan->roster = *read.list;
+        }
         plan->scanFiles = given.valuesOf(TOption::Grade) + given.positional;
         for (const QString& file : plan->scanFiles)
             if (file.isEmpty())
@@ -455,6 +479,7 @@ QStringList TCommandPlan::inputs() const {
     QStringList files = scanFiles;
     if (!settingsFile.isEmpty()) files << settingsFile;
     if (!gradingFile.isEmpty()) files << gradingFile;
+    if (!rosterFile.isEmpty()) files << rosterFile;
     return files;
 }
 
@@ -491,8 +516,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
             usage(QStringLiteral("--pdf には書き出す PDF ファイルの名前を指定してください。"));
         return result;
     }
+    if (given.isSet(TOption::Roster) && !pdf && !given.isSet(TOption::Grade)) {
+        result.error = usage(
+            QStringLiteral("--roster は「--pdf <file>」か「--grade <file>」と一緒に使います。"));
+        return result;
+    }
     const bool classSet = given.isSet(TOption::Sheets) || given.isSet(TOption::Answers) ||
-                          given.isSet(TOption::Code) || given.isSet(TOption::ScanMarks);
+                          given.isSet(TOption::Code) || given.isSet(TOption::ScanMarks) ||
+                          (given.isSet(TOption::Roster) && pdf);
     if (classSet && !pdf) {
         result.error = usage(QStringLiteral(
             "--sheets、--answers、--code、--scan-marks は「--pdf <file>」と一緒に使います。"));
@@ -541,6 +572,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
         return result;
     }
     if ((result.error = readClassSet(given, &plan.classSet))) return result;
+    if (given.isSet(TOption::Roster)) plan.rosterFile = given.value(TOption::Roster);
 
     const QStringList settingsFiles = given.valuesOf(TOption::Settings) + given.positional;
     if (settingsFiles.size() > 1) {

@@ -43,8 +43,15 @@ std::vector<TSetPage> SetPageOrder(int sheets, TAnswerPlacement placement) {
     return pages;
 }
 
-QString SetPageFooter(int sheet, int sheets, const QString& code) {
+QString SetPageFooter(int sheet, int sheets, const QString& code, int attendanceNumber) {
     // One pass of arg(): a code is never read as a place marker.
-    return QStringLiteral("No. %1/%2  セット %3")
-        .arg(QString::number(sheet), QString::number(sheets), code);
+    const QString number =
+        attendanceNumber > 0 ? QStringLiteral("（出席番号 %1）").arg(attendanceNumber) : QString();
+    return QStringLiteral("No. %1/%2%3  セット %4")
+        .arg(QString::number(sheet), QString::number(sheets), number, code);
+}
+
+const TPupil* PupilOfSheet(const std::vector<TPupil>& pupils, int sheet) {
+    if (sheet < 1 || sheet > int(pupils.size())) return nullptr;
+    return &pupils[std::size_t(sheet) - 1];
 }

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -23,6 +24,9 @@ const QString kKeyHeading = QStringLiteral("こたえ　No. %1");
 constexpr int kNotePixels = 10;   // the mistake note's character height, designed pixels
 constexpr int kFooterPixels = 9;  // the set footer's character height, designed pixels
 constexpr int kFooterGap = 6;     // between "Oxtavel" and the footer, designed pixels
+// A name too long for its field is first narrowed, down to this share of its width, and only
+// then made smaller as well: narrowed kanji read better than small ones.
+constexpr qreal kNarrowestName = 0.6;
 constexpr QStringView kNoQrCodes =
     u"採点用の印（QR コード）を作る部品が読み込めません（%1）。"
     u"「採点用の印を付ける」を外すか、Oxtavel を入れ直してください。";
@@ -94,15 +98,36 @@ void paintKeyMarks(QPainter& painter, const TSheetPlaces& places, int sheet) {
     painter.restore();
 }
 
+// A pupil's name in the date-and-name line's name field, on the line's baseline, a quarter of a
+// character in from its left end: whole, however long, narrowed and then made smaller to fit.
+void paintPupilName(QPainter& painter, const TSheetPlaces& places, const QString& name,
+                    const QColor& ink) {
+    if (name.isEmpty() || places.nameField.width() <= 0) return;
+    const QFontMetricsF metrics(places.nameFont);
+    const qreal inset = metrics.averageCharWidth() / 2;
+    const qreal room = places.nameField.width() - 2 * inset;
+    const qreal width = metrics.horizontalAdvance(name);
+    if (room <= 0 || width <= 0) return;
+    const qreal across = std::min<qreal>(1, room / width);
+    const qreal down = std::min<qreal>(1, across / kNarrowestName);
+    painter.save();
+    painter.setFont(places.nameFont);
+    painter.setPen(ink);
+    painter.translate(places.nameField.left() + inset, places.nameField.bottom());
+    painter.scale(across, down);
+    painter.drawText(QPointF(0, 0), name);
+    painter.restore();
+}
+
 void paintSetFooter(QPainter& painter, const TSheetPlaces& places, int sheet, int sheets,
-                    const QString& code) {
+                    const QString& code, int attendanceNumber) {
     // Right of "Oxtavel" and clear of the settings line: on one line where it fits, else the
     // sheet's number above the set's code.
     const QFont font = pixelFont(places.smallFont, kFooterPixels);
     const QFontMetricsF metrics(font);
     const qreal left = places.footerLeft + 1 + kFooterGap;
     const qreal room = places.footerRight - kFooterGap - left;
-    const QString line = SetPageFooter(sheet, sheets, code);
+    const QString line = SetPageFooter(sheet, sheets, code, attendanceNumber);
     QStringList lines{line};
     if (metrics.horizontalAdvance(line) > room)
         lines = line.split(QStringLiteral("  "), Qt::SkipEmptyParts);
@@ -183,7 +208,7 @@ TFileResult WriteSheetPdf(const TSheetSource& sheet, const QString& path, const 
 }
 
 void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& page, int sheets,
-                  const QString& code, bool scanMarks, int markVersion) {
+                  const QString& code, bool scanMarks, int markVersion, const TPupil* pupil) {
     const TSheetPlaces places = sheet.SheetPlaces();
     if (!page.key) {
         sheet.PaintSheet(painter);
@@ -191,7 +216,8 @@ void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& 
         sheet.PaintKeyBase(painter);
         paintKeyMarks(painter, places, page.sheet);
     }
-    paintSetFooter(painter, places, page.sheet, sheets, code);
+    if (pupil) paintPupilName(painter, places, pupil->name, page.key ? kKeyRed : Qt::black);
+    paintSetFooter(painter, places, page.sheet, sheets, code, pupil ? pupil->number : 0);
     if (scanMarks) {
         TSetMark mark = SetPageMark(places, page, sheets, code, sheet.SheetRect().height());
         mark.version = markVersion;
@@ -222,7 +248,8 @@ TFileResult WriteSetPages(TSheetSource& sheet, const QString& path, const TClass
                     request.scanMarks ? SetPageDesignRect(sheet.SheetRect()) : sheet.SheetRect();
                 paintFitted(fitted, painter, area, [&](QPainter& p) {
                     PaintSetPage(sheet, p, pages[i], request.sheets, request.code,
-                                 request.scanMarks);
+                                 request.scanMarks, kSetMarkVersion,
+                                 PupilOfSheet(request.pupils, pages[i].sheet));
                 });
                 if (progress && !progress(int(i) + 1, int(pages.size()))) return false;
             }

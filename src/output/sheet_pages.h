@@ -25,9 +25,12 @@ TFileResult WriteSheetPdf(const TSheetSource& sheet, const QString& path,
 
 // Draws one page of a set in designed pixels, from the problems on the sheet now: the sheet
 // with its number and set code at the foot, or its answer key; with the scan marks of
-// markVersion when asked (version 2 marks lie right of the sheet, in SetPageDesignRect).
+// markVersion when asked (version 2 marks lie right of the sheet, in SetPageDesignRect). A page
+// printed for a pupil carries their name in the name field (on the key too, in the key's red),
+// made to fit, never cut, and their attendance number in the footer.
 void PaintSetPage(const TSheetSource& sheet, QPainter& painter, const TSetPage& page, int sheets,
-                  const QString& code, bool scanMarks = false, int markVersion = kSetMarkVersion);
+                  const QString& code, bool scanMarks = false, int markVersion = kSetMarkVersion,
+                  const TPupil* pupil = nullptr);
 
 // The mark of a set page of a sheet of sheetHeight designed pixels: what its QR code holds, in
 // this version.

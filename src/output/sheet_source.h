@@ -13,6 +13,10 @@ struct TSheetPlaces {
     // The key's heading takes the place of the date-and-name line.
     QPoint heading;
     QFont headingFont;
+    // The date-and-name line's name field, after "名前" to the line's end (its top to its
+    // baseline), and the line's font without its underline: where a class list's name goes.
+    QRectF nameField;
+    QFont nameFont;
     // The font of the small texts a set adds, the key's note on a common mistake and the footer;
     // their sizes are the output room's.
     QFont smallFont;

@@ -21,6 +21,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral("まとめて印刷");
+// The names the dialog shows of a class list chosen, to tell it is the right class.
+constexpr int kShownNames = 3;
 
 // The answer choices in the order the list shows them.
 struct AnswerItem {
@@ -83,6 +85,17 @@ TClassSetDialog::TClassSetDialog(const QString& printerName, const QString& sugg
         QStringLiteral("各ページに QR コードと四すみの小さな四角を印刷します。"
                        "書き終えたプリントをスキャンすると、プログラムが読み込めます。"));
 
+    ButtonRoster = new QPushButton(QStringLiteral("名簿(&L)..."), this);
+    ButtonRoster->setAutoDefault(false);
+    ButtonRoster->setToolTip(
+        QStringLiteral("出席番号と名前の CSV ファイル（Excel で保存したもの）を選ぶと、"
+                       "一人 1 枚ずつ名前の入ったプリントになります。"));
+    ButtonNoRoster = new QPushButton(QStringLiteral("名簿を外す(&X)"), this);
+    ButtonNoRoster->setAutoDefault(false);
+    LabelRoster = new QLabel(this);
+    LabelRoster->setTextFormat(Qt::PlainText);
+    LabelRoster->setWordWrap(true);
+
     auto* output = new QVBoxLayout;
     output->addWidget(RadioPrinter);
     auto* pdfRow = new QHBoxLayout;
@@ -100,6 +113,11 @@ TClassSetDialog::TClassSetDialog(const QString& printerName, const QString& sugg
     answersLabel->setBuddy(ComboAnswers);
     auto* codeLabel = new QLabel(QStringLiteral("セット番号(&C):"), this);
     codeLabel->setBuddy(EditCode);
+    auto* rosterRow = new QHBoxLayout;
+    rosterRow->addWidget(ButtonRoster);
+    rosterRow->addWidget(ButtonNoRoster);
+    rosterRow->addWidget(LabelRoster, 1);
+    form->addRow(new QLabel(QStringLiteral("名簿:"), this), rosterRow);
     form->addRow(sheetsLabel, SpinSheets);
     form->addRow(answersLabel, ComboAnswers);
     form->addRow(new QLabel(QStringLiteral("出力:"), this), output);
@@ -117,9 +135,12 @@ TClassSetDialog::TClassSetDialog(const QString& printerName, const QString& sugg
 
     connect(RadioPrinter, &QRadioButton::toggled, this, &TClassSetDialog::outputChanged);
     connect(ButtonBrowse, &QPushButton::clicked, this, &TClassSetDialog::browse);
+    connect(ButtonRoster, &QPushButton::clicked, this, &TClassSetDialog::chooseRoster);
+    connect(ButtonNoRoster, &QPushButton::clicked, this, &TClassSetDialog::DropRoster);
     // Typing a file name means the file.
     connect(EditPdfPath, &QLineEdit::textEdited, this, [this] { RadioPdf->setChecked(true); });
     outputChanged();
+    showRoster();
     SpinSheets->setFocus();
     SpinSheets->selectAll();
 }
@@ -145,6 +166,52 @@ void TClassSetDialog::browse() {
     RadioPdf->setChecked(true);
 }
 
+void TClassSetDialog::chooseRoster() {
+    const QString path = m_chooseRoster
+                             ? m_chooseRoster()
+                             : QFileDialog::getOpenFileName(
+                                   this, QStringLiteral("まとめて印刷 - 名簿"), QString(),
+                                   QStringLiteral("名簿 (*.csv *.txt);;すべてのファイル (*)"));
+    if (!path.isEmpty()) UseRoster(path);
+}
+
+bool TClassSetDialog::UseRoster(const QString& path) {
+    const TClassListRead read = ReadClassListFile(path);
+    if (!read.list) {
+        warn(read.error);
+        return false;
+    }
+    m_pupils = read.list->pupils;
+    showRoster();
+    return true;
+}
+
+void TClassSetDialog::DropRoster() {
+    m_pupils.clear();
+    showRoster();
+}
+
+void TClassSetDialog::showRoster() {
+    const bool roster = !m_pupils.empty();
+    // The list decides how many sheets: one for each pupil.
+    if (roster) SpinSheets->setValue(int(m_pupils.size()));
+    SpinSheets->setEnabled(!roster);
+    ButtonNoRoster->setVisible(roster);
+    if (!roster) {
+        LabelRoster->setText(QStringLiteral("なし（名前を入れずに印刷します）"));
+        return;
+    }
+    QStringList names;
+    for (std::size_t i = 0; i < m_pupils.size() && i < kShownNames; ++i) {
+        const TPupil& pupil = m_pupils[i];
+        names << (pupil.name.isEmpty() ? QString::number(pupil.number)
+                                       : QStringLiteral("%1 %2").arg(pupil.number).arg(pupil.name));
+    }
+    if (m_pupils.size() > kShownNames) names << QStringLiteral("…");
+    LabelRoster->setText(
+        QStringLiteral("%1 人: %2").arg(m_pupils.size()).arg(names.join(QStringLiteral("、"))));
+}
+
 void TClassSetDialog::warn(const QString& message) {
     if (m_warn)
         m_warn(message);
@@ -161,6 +228,8 @@ TClassSetChoice TClassSetDialog::Choice() const {
         choice.pdfPath = QDir::fromNativeSeparators(WithPdfSuffix(EditPdfPath->text()));
     choice.code = ParseSetCode(EditCode->text()).value_or(QString());
     choice.scanMarks = CheckScanMarks->isChecked();
+    choice.pupils = m_pupils;
+    if (!m_pupils.empty()) choice.sheets = int(m_pupils.size());
     return choice;
 }
 

@@ -1,5 +1,6 @@
 // The sheet as the output room sees it: its answer key's base and places, and a class set's
 // sheets drawn one by one from the set's code.
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include "controls/radio_group.h"
@@ -25,6 +26,18 @@ TSheetPlaces TFormOxtavel::SheetPlaces() const {
     QFont heading(kFacePGothic);
     heading.setPixelSize(LabelGappiNamae->Font().pixelSize());
     places.headingFont = InstalledFace(heading);
+    {
+        QFont line = InstalledFace(LabelGappiNamae->Font());
+        line.setUnderline(false);
+        const QFontMetricsF metrics(line);
+        const QString caption = LabelGappiNamae->Caption();
+        const qsizetype name = caption.indexOf(QStringLiteral("名前"));
+        const qreal left = LabelGappiNamae->Left() +
+                           metrics.horizontalAdvance(caption.left(name < 0 ? 0 : name + 2));
+        const qreal right = LabelGappiNamae->Left() + metrics.horizontalAdvance(caption);
+        places.nameField = QRectF(left, LabelGappiNamae->Top(), right - left, metrics.ascent());
+        places.nameFont = line;
+    }
     places.smallFont = InstalledFace(QFont(kFacePGothic));
     places.unit = RadioGroupUnit->ItemIndex();
     const auto rulers = Rulers();

@@ -163,6 +163,7 @@ void TFormOxtavel::MenuClassSetClick(QObject*) {
     request.answers = choice.answers;
     request.code = choice.code.isEmpty() ? NewSetCodeNow() : choice.code;
     request.scanMarks = choice.scanMarks;
+    request.pupils = choice.pupils;
 
     // The dialog appears once the set has taken half a second; while it shows, the window
     // takes no input, so nothing changes the problems halfway through the set.

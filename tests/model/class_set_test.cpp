@@ -152,25 +152,44 @@ struct FooterRow {
     int sheets;
     QString code;
     std::string footer;
+    int attendanceNumber = 0;
 };
 
 class SetPageFooterTable : public testing::TestWithParam<FooterRow> {};
 
 TEST_P(SetPageFooterTable, NamesTheSheetAndItsSet) {
     const FooterRow& row = GetParam();
-    EXPECT_EQ(SetPageFooter(row.sheet, row.sheets, row.code).toStdString(), row.footer);
+    EXPECT_EQ(SetPageFooter(row.sheet, row.sheets, row.code, row.attendanceNumber).toStdString(),
+              row.footer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Footers, SetPageFooterTable,
-                         testing::Values(FooterRow{"ThirdOfThirty", 3, 30, QStringLiteral("7K2MQX"),
-                                                   "No. 3/30  セット 7K2MQX"},
-                                         FooterRow{"OnlySheet", 1, 1, QStringLiteral("000000"),
-                                                   "No. 1/1  セット 000000"},
-                                         FooterRow{"LastOfAHundred", 100, 100,
-                                                   QStringLiteral("ZZZZZZ"),
-                                                   "No. 100/100  セット ZZZZZZ"},
-                                         FooterRow{"PlaceMarkerInTheCodeStaysText", 2, 5,
-                                                   QStringLiteral("%1%2"), "No. 2/5  セット %1%2"}),
-                         rowName<FooterRow>);
+INSTANTIATE_TEST_SUITE_P(
+    Footers, SetPageFooterTable,
+    testing::Values(
+        FooterRow{"ThirdOfThirty", 3, 30, QStringLiteral("7K2MQX"), "No. 3/30  セット 7K2MQX"},
+        FooterRow{"OnlySheet", 1, 1, QStringLiteral("000000"), "No. 1/1  セット 000000"},
+        FooterRow{"LastOfAHundred", 100, 100, QStringLiteral("ZZZZZZ"),
+                  "No. 100/100  セット ZZZZZZ"},
+        FooterRow{"PlaceMarkerInTheCodeStaysText", 2, 5, QStringLiteral("%1%2"),
+                  "No. 2/5  セット %1%2"},
+        FooterRow{"WithThePupilsAttendanceNumber", 3, 30, QStringLiteral("7K2MQX"),
+                  "No. 3/30（出席番号 12）  セット 7K2MQX", 12},
+        FooterRow{"AttendanceNumberBesideAPlaceMarker", 2, 5, QStringLiteral("%1"),
+                  "No. 2/5（出席番号 1）  セット %1", 1}),
+    rowName<FooterRow>);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Pupils
+
+TEST(PupilOfSheet, SheetKGoesToTheKthPupilOfTheList) {
+    const std::vector<TPupil> pupils{{12, QStringLiteral("髙橋 一郎"), {}},
+                                     {3, QStringLiteral("山﨑 花子"), {}}};
+    ASSERT_NE(PupilOfSheet(pupils, 1), nullptr);
+    EXPECT_EQ(PupilOfSheet(pupils, 1)->number, 12);
+    EXPECT_EQ(PupilOfSheet(pupils, 2)->name, QStringLiteral("山﨑 花子"));
+    EXPECT_EQ(PupilOfSheet(pupils, 0), nullptr);
+    EXPECT_EQ(PupilOfSheet(pupils, 3), nullptr);
+    EXPECT_EQ(PupilOfSheet({}, 1), nullptr);
+}

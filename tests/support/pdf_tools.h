@@ -48,6 +48,16 @@ inline QString pageText(const QString& pdf, int page) {
                 QString::number(page), pdf, QStringLiteral("-")});
 }
 
+// The text of every page, in order (pdftotext ends each page with a form feed), each in the
+// order it was drawn (-raw): a line's words stay together whatever lies beside them.
+inline QStringList pagesText(const QString& pdf) {
+    QStringList pages =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
+            .split(QChar(u'\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
 // One page (1, 2, …) as pdftoppm draws it at dpi, in RGB32; a null image when it cannot.
 inline QImage pageImage(const QString& pdf, int page, int dpi) {
     QTemporaryDir dir;

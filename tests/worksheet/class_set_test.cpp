@@ -25,6 +25,7 @@
 namespace {
 
 using ::PrintTo;
+using pdf_tools::pagesText;
 using pdf_tools::pageText;
 using pdf_tools::pdfPages;
 
@@ -60,11 +61,11 @@ protected:
         m_form.SetRandomSeed(20261217);
     }
 
-    QImage page(const TSetPage& setPage) {
+    QImage page(const TSetPage& setPage, const TPupil* pupil = nullptr) {
         QImage image(m_form.SheetRect().size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        PaintSetPage(m_form, painter, setPage, 30, kCode);
+        PaintSetPage(m_form, painter, setPage, 30, kCode, false, kSetMarkVersion, pupil);
         return image;
     }
 
@@ -299,6 +300,118 @@ TEST_F(ClassSet, PagesOfARunWithoutAWindowAreTheWindowsPages) {
     // Each sheet, then its key: the keys' red answers are there to compare.
     for (std::size_t i = 1; i < fromWindow.size(); i += 2)
         EXPECT_GT(redPixelsIn(fromWindow[i], fromWindow[i].rect()), 100) << "page " << i + 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sheets printed for a class list
+
+// The pixels where two pages differ.
+QRect differenceBounds(const QImage& a, const QImage& b) {
+    QRect bounds;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+struct NameRow {
+    std::string name;
+    QString pupilName;
+    bool fillsTheField;  // too long for the field at the line's size: made to fit it
+};
+
+class PupilName : public ClassSet, public testing::WithParamInterface<NameRow> {};
+
+// The name stands in the name field after "名前", whole, on the sheet and in red on its key: the
+// pixels it changes all lie in the field, a long one reaching its right end rather than running
+// past it, a short one at the line's own size.
+TEST_P(PupilName, StandsWholeInTheNameFieldOnTheSheetAndItsKey) {
+    const NameRow& row = GetParam();
+    m_form.DrawSetSheet(kCode, 3);
+    const TSheetPlaces places = m_form.SheetPlaces();
+    const QRectF field = places.nameField;
+    ASSERT_GT(field.width(), 100) << "the field after 名前";
+    const QRect allowed = field.toAlignedRect().adjusted(-1, -1, 1, 3);  // a glyph's descent
+    const TPupil pupil{12, row.pupilName, {}};
+    for (const bool key : {false, true}) {
+        SCOPED_TRACE(key ? "key" : "sheet");
+        const QImage without = page({3, key});
+        const QImage with = page({3, key}, &pupil);
+        const QRect ink = differenceBounds(without, with);
+        ASSERT_FALSE(ink.isEmpty());
+        // The footer changes too (the attendance number): only the name's ink is near the field.
+        QRect name;
+        for (int y = 0; y < with.height() && y < field.bottom() + 10; ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) name |= QRect(x, y, 1, 1);
+        EXPECT_TRUE(allowed.contains(name)) << "name ink " << name.x() << "," << name.y() << " "
+                                            << name.width() << "x" << name.height();
+        if (row.fillsTheField) {
+            EXPECT_GT(name.right(), field.right() - field.width() * 0.15);
+        } else {
+            EXPECT_LT(name.right(), field.right() - field.width() * 0.15);
+        }
+        // Kanji at the line's size stand most of its ascent tall; a name made smaller does not.
+        const QFontMetricsF metrics(places.nameFont);
+        if (!row.fillsTheField) EXPECT_GT(name.height(), metrics.ascent() * 0.7);
+        if (key) EXPECT_GT(redPixelsIn(with, name), 20) << "the key's name is in its red";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PupilName,
+    testing::Values(
+        NameRow{"Short", QStringLiteral("山田 花子"), false},
+        NameRow{"ThirtyKanji",
+                QStringLiteral("髙﨑髙﨑髙﨑髙﨑髙﨑髙﨑髙﨑髙﨑髙﨑髙﨑髙﨑髙﨑髙﨑髙﨑髙﨑"),
+                true},
+        NameRow{"ThirtyLatinLetters", QStringLiteral("Alexandria Wolfeschlegelsteinh"), true},
+        NameRow{"JustOverTheField", QStringLiteral("勅使河原 左衛門三郎"), true}),
+    rowName<NameRow>);
+
+TEST_F(ClassSet, PageWithoutAPupilIsThePageAsBefore) {
+    const TPupil nameless{7, QString(), {}};
+    const QImage plain = page({2, false});
+    const QImage numbered = page({2, false}, &nameless);
+    // A pupil without a name changes the footer alone.
+    const QRect changed = differenceBounds(plain, numbered);
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_GE(changed.top(), m_form.SheetPlaces().footerTop - 1);
+}
+
+// A set printed for a class of 30: each pupil's name and attendance number on their own sheet and
+// its key, in the list's order, as pdftotext reads the file.
+TEST_F(ClassSet, ThirtyPupilsEachFindTheirNameOnTheirOwnSheetAndKey) {
+    TClassSetRequest request;
+    request.answers = TAnswerPlacement::Each;
+    request.code = kCode;
+    request.scanMarks = false;
+    const QStringList family{QStringLiteral("髙橋"), QStringLiteral("山﨑"), QStringLiteral("佐藤"),
+                             QStringLiteral("鈴木"), QStringLiteral("田中")};
+    const QStringList given{QStringLiteral("一郎"), QStringLiteral("花子"), QStringLiteral("翔"),
+                            QStringLiteral("美咲"), QStringLiteral("健太"), QStringLiteral("結衣")};
+    for (int k = 0; k < 30; ++k)
+        request.pupils.push_back({30 - k, family[k % 5] + u'\u3000' + given[k / 5], {}});
+    request.sheets = int(request.pupils.size());
+    ASSERT_TRUE(WriteClassSetPdf(m_form, pdfPath(), request).written());
+    const QStringList pages = pagesText(pdfPath());
+    ASSERT_EQ(pages.size(), 60);
+    for (int k = 1; k <= 30; ++k) {
+        const TPupil& pupil = request.pupils[std::size_t(k) - 1];
+        for (const bool key : {false, true}) {
+            const QString text = QString(pages[2 * (k - 1) + (key ? 1 : 0)])
+                                     .remove(QRegularExpression(QStringLiteral("\\s")));
+            SCOPED_TRACE(QStringLiteral("sheet %1%2").arg(k).arg(key ? " key" : "").toStdString());
+            EXPECT_TRUE(text.contains(QString(pupil.name).remove(u'\u3000'))) << text.toStdString();
+            EXPECT_TRUE(
+                text.contains(QStringLiteral("No.%1/30（出席番号%2）").arg(k).arg(pupil.number)))
+                << text.toStdString();
+            // Nobody else's name.
+            for (const TPupil& other : request.pupils)
+                if (other.name != pupil.name)
+                    EXPECT_FALSE(text.contains(QString(other.name).remove(u'\u3000')));
+        }
+    }
 }
 
 }  // namespace
