@@ -74,8 +74,8 @@ constexpr std::array<OptionRow, kOptionCount> kOptions{{
      u"付けるか（yes、指定しないとき）、付けないか（no）。印があるとスキャンを読み込めます。"},
     {TOption::Roster, u"", u"roster", u"file",
      u"--pdf と一緒に: 名簿 <file>（1 列目が出席番号、2 列目が名前の CSV。UTF-8 か Shift_JIS）の"
-     u"子ども一人に 1 枚ずつ、名前入りのプリントを作ります。枚数は名簿の人数で、--sheets は"
-     u"いりません。--grade と一緒に: 採点の結果に名前を出します。"},
+     u"子ども一人に 1 枚ずつ、名前入りのプリントを作ります。枚数は名簿の人数です"
+     u"（--sheets はいりません）。採点の画面を開くとき（--grade）は、結果に名前を出します。"},
     {TOption::Settings, u"", u"settings", u"file",
      u"設定ファイル <file>（画面の「設定を保存」で作るもの）のとおりに"
      u"パネルを設定してから、プリントを作ります。画面でも --pdf でも使えます。"},

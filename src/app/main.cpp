@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     // A scan is read without a sheet: nothing of the window is made.
     if (plan.action == TCommandAction::ReadScan) return ReadScanFiles(plan);
     if (plan.action == TCommandAction::WriteGradingReports) return WriteGradingReports(plan);
-    if (plan.action == TCommandAction::GradeWindow) return RunGradingWindow(plan.scanFiles);
+    if (plan.action == TCommandAction::GradeWindow)
+        return RunGradingWindow(plan.scanFiles, plan.rosterFile);
 
     // A run without a window shows no text of Qt's own: its font is the form's. Qt lays out a
     // line edit's text in the application's font before the edit takes its parent's, and in a

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/class_set.h"
 #include "ruler/fonts.h"
 
 namespace {
@@ -40,6 +41,9 @@ constexpr int kMinListTextSize = 7;
 // Beyond the writer's own margins, so that a printer's unprintable edge never clips the page.
 constexpr double kPageMargin = 28;
 constexpr double kChartLabelHeight = 14;
+// A pupil's name in the report's table and lists: longer ones end in "…" (the CSV and the
+// returned pages give it whole).
+constexpr int kReportNameChars = 10;
 
 const QColor kRuleGrey(150, 150, 150);
 const QColor kHeaderFill(230, 230, 230);
@@ -63,6 +67,19 @@ QStringList codesOf(const TGrading& grading) {
     for (const TGradedSheet& sheet : grading.sheets)
         if (!codes.contains(sheet.mark.code)) codes << sheet.mark.code;
     return codes;
+}
+
+// A sheet's label: its number, with its set's code before it when the grading holds two sets;
+// with a class list, its pupil's number and name in place of the sheet's number.
+QString labelOf(const TGrading& grading, const QString& code, int sheet, bool twoSets) {
+    QString label = QString::number(sheet);
+    if (const TPupil* pupil = PupilOfSheet(grading.pupils, sheet)) {
+        TPupil shown = *pupil;
+        if (shown.name.size() > kReportNameChars)
+            shown.name = shown.name.left(kReportNameChars - 1) + QStringLiteral("…");
+        label = PupilText(shown);
+    }
+    return twoSets ? code + u'-' + label : label;
 }
 
 QString scoreText(const TGradedSheet& sheet) {
@@ -97,11 +114,14 @@ private:
     // SheetLabel, without looking through the whole grading for each sheet.
     QString label(int entry) const {
         const TGradedSheet& sheet = m_grading.sheets[std::size_t(entry)];
-        return missingLabel({sheet.mark.code, sheet.mark.sheet, sheet.mark.sheets});
+        return labelOf(m_grading, sheet.mark.code, sheet.mark.sheet, m_twoSets);
     }
     QString missingLabel(const TMissingSheet& sheet) const {
-        const QString number = QString::number(sheet.sheet);
-        return m_twoSets ? sheet.code + u'-' + number : number;
+        return labelOf(m_grading, sheet.code, sheet.sheet, m_twoSets);
+    }
+    // "シート 3", or the pupil's label alone with a class list.
+    QString sheetWords(const QString& label) const {
+        return m_grading.pupils.empty() ? QStringLiteral("シート %1").arg(label) : label;
     }
 
     void text(const QRectF& rect, const QString& text, const QFont& font,
@@ -146,7 +166,8 @@ private:
         const QFont font = face(std::clamp(int(rowHeight * 0.7), kMinTableTextSize, kTextSize));
         const QFont headerFont = face(font.pixelSize(), true);
         const QFontMetricsF metrics(headerFont);
-        const QString sheetHeader = QStringLiteral("シート");
+        const QString sheetHeader =
+            m_grading.pupils.empty() ? QStringLiteral("シート") : QStringLiteral("名前");
         const QString scoreHeader = QStringLiteral("得点");
         double labelWidth = metrics.horizontalAdvance(sheetHeader);
         for (int i = 0; i < n; ++i)
@@ -252,8 +273,8 @@ private:
         for (const TEndReadingSheet& sheet : m_figures.endReadingSheets) {
             QStringList questions;
             for (const int q : sheet.questions) questions << QStringLiteral("問%1").arg(q + 1);
-            places << unbroken(
-                QStringLiteral("シート %1（%2）").arg(label(sheet.entry), questions.join(u'・')));
+            places << unbroken(QStringLiteral("%1（%2）")
+                                   .arg(sheetWords(label(sheet.entry)), questions.join(u'・')));
         }
         return places;
     }
@@ -301,7 +322,7 @@ private:
         y = sectionHeading(left, y, width, QStringLiteral("未提出（スキャンになかったシート）"));
         QStringList places;
         for (const TMissingSheet& sheet : m_figures.missing)
-            places << unbroken(QStringLiteral("シート %1").arg(missingLabel(sheet)));
+            places << unbroken(sheetWords(missingLabel(sheet)));
         return paintList(left, y, width, QStringLiteral("%1 枚: ").arg(m_figures.missing.size()),
                          places);
     }
@@ -413,8 +434,7 @@ int CorrectPercent(const TClassFigures& figures, int question) {
 
 QString SheetLabel(const TGrading& grading, int entry) {
     const TGradedSheet& sheet = grading.sheets[std::size_t(entry)];
-    const QString number = QString::number(sheet.mark.sheet);
-    return codesOf(grading).size() > 1 ? sheet.mark.code + u'-' + number : number;
+    return labelOf(grading, sheet.mark.code, sheet.mark.sheet, codesOf(grading).size() > 1);
 }
 
 TFileResult WriteClassReportPdf(const TGrading& grading, const QString& path, const QDate& date) {

@@ -40,7 +40,9 @@ TClassFigures ClassFigures(const TGrading& grading);
 int CorrectPercent(const TClassFigures& figures, int question);
 
 // A sheet's name in the report: its number, and its set code before it when the grading holds
-// sheets of more than one set ("7K2MQX-3").
+// sheets of more than one set ("7K2MQX-3"); with a class list, its pupil's number and name in
+// place of the sheet's number ("12 髙橋 一郎", a name of more than ten characters shortened with
+// "…").
 QString SheetLabel(const TGrading& grading, int entry);
 
 // Writes the report as one landscape A4 page, all or nothing: a heading with the set code and

@@ -12,6 +12,7 @@
 
 #include "model/answers.h"
 #include "model/choices.h"
+#include "model/class_set.h"
 #include "model/user_text.h"
 #include "scan/scan_reader.h"
 
@@ -298,6 +299,24 @@ QString CheckScanUnchanged(const TGrading& grading) {
         return kScanChanged.toString().arg(shownFile(then.path));
     }
     return {};
+}
+
+QString ClassListMismatch(const TGrading& grading, const std::vector<TPupil>& pupils) {
+    for (const TGradedSheet& sheet : grading.sheets)
+        if (sheet.mark.sheets != int(pupils.size()))
+            return QStringLiteral(
+                       "名簿の人数（%1 人）とセット %2 の枚数（%3 枚）が違います。"
+                       "シートは名簿の順に一人 1 枚なので、このセットを印刷した"
+                       "ときの名簿を選んでください。")
+                .arg(pupils.size())
+                .arg(sheet.mark.code)
+                .arg(sheet.mark.sheets);
+    return QString();
+}
+
+QString SheetPupilText(const TGrading& grading, int sheet) {
+    const TPupil* pupil = PupilOfSheet(grading.pupils, sheet);
+    return pupil ? PupilText(*pupil) : QString();
 }
 
 int Score(const TGradedSheet& sheet) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/class_list.h"
 #include "model/set_mark.h"
 #include "scan/scan_page.h"
 
@@ -74,8 +75,19 @@ struct TScanFileFingerprint {
 struct TGrading {
     std::vector<TScanFileFingerprint> scanFiles;  // in the scan's order
     std::vector<TGradedSheet> sheets;             // by set code as first met, then sheet number
+    // The class list the sets were printed for (empty: none): sheet k of a set is the k-th
+    // pupil's (PupilOfSheet), and results name the pupil.
+    std::vector<TPupil> pupils;
     friend bool operator==(const TGrading&, const TGrading&) = default;
 };
+
+// Why a class list cannot be the one the grading's sets were printed for (Japanese): a set with
+// another number of sheets than the list has pupils, since sheet k went to the k-th pupil. Empty
+// when it can.
+QString ClassListMismatch(const TGrading& grading, const std::vector<TPupil>& pupils);
+
+// A sheet as results name it: with a class list the pupil ("12 髙橋 一郎"), else empty.
+QString SheetPupilText(const TGrading& grading, int sheet);
 
 // A new grading of scan, read from files: every pupil's page once (keys, blank and unreadable
 // pages and a sheet's second reading are left out), answers surely without ink marked Wrong and

@@ -9,8 +9,9 @@
 
 // The grading as a table for a spreadsheet: UTF-8 with a byte order mark (so that Excel reads
 // the Japanese), lines ending in CR LF, a header row (シート, 問1 … 問6, 得点, まちがい例の数,
-// 組コード, 備考) and one row per sheet of each set, 1 … N, sets in the grading's order: the
-// sheet's number, each answer's mark as MarkText writes it, the score, the answers marked
+// 組コード, 備考; with a class list 出席番号 and 名前 after シート) and one row per sheet of each
+// set, 1 … N, sets in the grading's order: the sheet's number (and its pupil's number and name),
+// each answer's mark as MarkText writes it, the score, the answers marked
 // まちがい例, the set code, and a remark: 未提出 for a sheet no scan held (its marks, score and
 // count empty), or that the page was placed by hand.
 QByteArray GradingCsv(const TGrading& grading);

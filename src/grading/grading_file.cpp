@@ -83,6 +83,10 @@ constexpr QLatin1StringView reading("reading");
 constexpr QLatin1StringView confidence("confidence");
 constexpr QLatin1StringView suggestion("suggestion");
 constexpr QLatin1StringView confirmed("confirmed");
+constexpr QLatin1StringView classList("classList");
+constexpr QLatin1StringView number("number");
+constexpr QLatin1StringView name("name");
+constexpr QLatin1StringView kana("kana");
 }  // namespace key
 
 constexpr QStringView kCannotRead = u"採点ファイル「%1」を読めません（%2）。";
@@ -458,8 +462,26 @@ TGradedSheet readSheet(TStrictReader& r, const QJsonValue& value, const QString&
 
 TGrading readGrading(TStrictReader& r, const QJsonObject& root, const QDir& folder) {
     const QJsonObject o =
-        r.object(root, QString(), {key::format, key::version, key::scanFiles, key::sheets});
+        r.object(root, QString(), {key::format, key::version, key::scanFiles, key::sheets},
+                 {key::classList});
     TGrading grading;
+    if (o.contains(key::classList)) {
+        const QJsonArray pupils = r.array(o[key::classList], key::classList);
+        for (qsizetype i = 0; r.ok() && i < pupils.size(); ++i) {
+            const QString place = item(key::classList, i);
+            const QJsonObject p = r.object(pupils[i], place, {key::number, key::name}, {key::kana});
+            TPupil pupil;
+            pupil.number =
+                int(r.integer(p[key::number], field(place, key::number), 1, kMaxAttendanceNumber));
+            pupil.name = r.string(p[key::name], field(place, key::name));
+            if (p.contains(key::kana)) pupil.kana = r.string(p[key::kana], field(place, key::kana));
+            grading.pupils.push_back(std::move(pupil));
+        }
+        if (r.ok())
+            if (const QString fault = ClassListFault(grading.pupils); !fault.isEmpty())
+                r.refuse(QStringLiteral("%1の名簿が使えません（%2）")
+                             .arg(TStrictReader::placeName(QString(key::classList)), fault));
+    }
     const QJsonArray files = r.array(o[key::scanFiles], key::scanFiles);
     for (qsizetype i = 0; r.ok() && i < files.size(); ++i) {
         const QString place = item(key::scanFiles, i);
@@ -679,10 +701,20 @@ QByteArray GradingJson(const TGrading& grading, const QString& gradingFilePath) 
         if (s.byHand) sheet.insert(key::byHand, true);
         sheets.append(sheet);
     }
-    const QJsonObject root{{key::format, kFormat.toString()},
-                           {key::version, kVersion},
-                           {key::scanFiles, files},
-                           {key::sheets, sheets}};
+    QJsonObject root{{key::format, kFormat.toString()},
+                     {key::version, kVersion},
+                     {key::scanFiles, files},
+                     {key::sheets, sheets}};
+    // Only with a class list, so that a grading without one reads as before.
+    if (!grading.pupils.empty()) {
+        QJsonArray pupils;
+        for (const TPupil& pupil : grading.pupils) {
+            QJsonObject p{{key::number, pupil.number}, {key::name, pupil.name}};
+            if (!pupil.kana.isEmpty()) p.insert(key::kana, pupil.kana);
+            pupils.append(p);
+        }
+        root.insert(key::classList, pupils);
+    }
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -30,6 +30,10 @@
 //               ]
 //           },
 //           … one entry per pupil's sheet …
+//       ],
+//       "classList": [
+//           { "number": 12, "name": "髙橋 一郎", "kana": "たかはし いちろう" },
+//           … the class list's pupils in its order …
 //       ]
 //   }
 //
@@ -61,10 +65,14 @@
 //   (the teacher looks) and "empty" (無回答) — the three together. "confirmed" is there, true,
 //   only where the teacher confirmed the suggestion, and "mark" is then the suggested mark; an
 //   answer marked without it was marked by the teacher's own key.
-// Every field but "byHand", "markVersion", "unsure", "reading", "confidence", "suggestion" and
-// "confirmed" must be there, with its type, once; no other field may be. A sheet appears once,
-// from a page of its own of a file that was read; the sheets of a set share their "sheets",
-// "unit" and "sheetHeight". The sheets of a set need not all be there: those missing are 未提出.
+// - "classList" is there only for a grading of sets printed for a class list: its pupils in the
+//   list's order, sheet k the k-th pupil's; "number" the attendance number (1–100, each once),
+//   "name" (may be empty) and "kana" (ふりがな, when the list had it) at most 30 characters each.
+// Every field but "classList", "byHand", "markVersion", "unsure", "reading", "confidence",
+// "suggestion" and "confirmed" must be there, with its type, once; no other field may be. A sheet
+// appears once, from a page of its own of a file that was read; the sheets of a set share their
+// "sheets", "unit" and "sheetHeight". The sheets of a set need not all be there: those missing are
+// 未提出.
 
 // The grading file of a scan: beside the first scan file, named after it ("scan.pdf" →
 // "scan.pdf.grading.json"); empty for no files.

@@ -24,6 +24,7 @@ constexpr int kAnswerTextSize = 5;      // character height of the correct answe
 constexpr int kScoreTextSize = 9;       // character height of the score
 constexpr double kScoreGap = 3;         // from the title's right end to the score
 constexpr double kPaperMargin = 10;     // kept clear at the paper's edge where no square shows it
+constexpr int kPupilTextSize = 4;       // character height of the pupil's name at the foot
 
 constexpr double kHintGap = 1;  // from the hint to whatever it stands between
 // The page drawn upright for handing back, pixels per millimetre: the scans' own 200 dpi.
@@ -233,14 +234,26 @@ QRectF paintLine(QPainter& painter, const QString& text, const QRectF& room) {
     return QRectF(room.topLeft(), QSizeF(width * shrink, room.height() * shrink));
 }
 
-// The scanned page upright at the paper's place, and the marks over it; painter in millimetres.
+// The scanned page upright at the paper's place, and the marks over it, with the pupil's number
+// and name when the grading has a class list; painter in millimetres.
 void paintReturnPage(QPainter& painter, const QImage& image, const TScanPage& page,
-                     const TSetPageLayout& layout, const TGradedSheet& sheet) {
+                     const TSetPageLayout& layout, const TGradedSheet& sheet,
+                     const QString& pupil) {
     painter.save();
     const QRectF paper(QPointF(0, 0), layout.paper);
     painter.setClipRect(paper);
     painter.drawImage(paper, UprightScanPage(image, page.paperToImage, layout.paper));
     PaintGradedMarks(painter, layout, sheet);
+    // Whose page it is, under the sheet's foot, in the marks' red: the teacher hands it back by
+    // name, and a page scanned without its printed name still says whose it is.
+    if (!pupil.isEmpty()) {
+        painter.setFont(face(kPupilTextSize));
+        painter.setPen(kRed);
+        const double bottom = layout.paper.height() - kPaperMargin / 2;
+        painter.drawText(
+            QRectF(0, bottom - 2 * kPupilTextSize, layout.paper.width(), 2 * kPupilTextSize),
+            Qt::AlignHCenter | Qt::AlignBottom, pupil);
+    }
     painter.restore();
 }
 
@@ -412,7 +425,8 @@ TFileResult WriteReturnPdf(const TGrading& grading, const QString& path,
                 painter.save();
                 painter.translate(-area.x(), -area.y());
                 painter.scale(perMm, perMm);
-                paintReturnPage(painter, image, page, *layout, sheet);
+                paintReturnPage(painter, image, page, *layout, sheet,
+                                SheetPupilText(grading, sheet.mark.sheet));
                 painter.restore();
                 if (progress && !progress(i + 1, total)) return false;
             }

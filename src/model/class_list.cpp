@@ -281,6 +281,30 @@ TClassListRead ParseClassList(const QByteArray& bytes) {
     return result;
 }
 
+QString ClassListFault(const std::vector<TPupil>& pupils) {
+    if (pupils.empty()) return QStringLiteral("名簿に子どもが一人もいません。");
+    QHash<int, int> seen;
+    for (const TPupil& pupil : pupils) {
+        if (pupil.number < 1 || pupil.number > kMaxAttendanceNumber)
+            return QStringLiteral("出席番号 %1 は 1 から %2 までの数ではありません。")
+                .arg(pupil.number)
+                .arg(kMaxAttendanceNumber);
+        if (seen.contains(pupil.number))
+            return QStringLiteral("出席番号 %1 が 2 回あります。").arg(pupil.number);
+        seen.insert(pupil.number, 1);
+        for (const auto& [text, column] : {std::pair{pupil.name, QStringLiteral("名前")},
+                                           std::pair{pupil.kana, QStringLiteral("ふりがな")}})
+            if (const QString fault = nameFault(text, column); !fault.isEmpty())
+                return QStringLiteral("出席番号 %1 の%2").arg(pupil.number).arg(fault);
+    }
+    return QString();
+}
+
+QString PupilText(const TPupil& pupil) {
+    return pupil.name.isEmpty() ? QString::number(pupil.number)
+                                : QString::number(pupil.number) + u' ' + pupil.name;
+}
+
 TClassListRead ReadClassListFile(const QString& path) {
     const QString shown =
         ShownText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), kShownPathChars);

@@ -44,6 +44,14 @@ struct TClassListRead {
 // a name longer than 30 characters or holding a control character, a list with no pupil.
 TClassListRead ParseClassList(const QByteArray& bytes);
 
+// Why pupils cannot be a class list as ParseClassList gives one (a number out of 1 … 100 or
+// given twice, a name or ふりがな too long or holding a control character, no pupil), naming the
+// pupil; empty when they can. For a list kept in another file, read back.
+QString ClassListFault(const std::vector<TPupil>& pupils);
+
+// A pupil as results name them: "12 髙橋 一郎", or the number alone for a pupil without a name.
+QString PupilText(const TPupil& pupil);
+
 // Reads the class list file at path (at most kMaxClassListBytes), as ParseClassList; a message
 // names the file.
 TClassListRead ReadClassListFile(const QString& path);

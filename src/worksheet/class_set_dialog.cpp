@@ -202,11 +202,8 @@ void TClassSetDialog::showRoster() {
         return;
     }
     QStringList names;
-    for (std::size_t i = 0; i < m_pupils.size() && i < kShownNames; ++i) {
-        const TPupil& pupil = m_pupils[i];
-        names << (pupil.name.isEmpty() ? QString::number(pupil.number)
-                                       : QStringLiteral("%1 %2").arg(pupil.number).arg(pupil.name));
-    }
+    for (std::size_t i = 0; i < m_pupils.size() && i < kShownNames; ++i)
+        names << PupilText(m_pupils[i]);
     if (m_pupils.size() > kShownNames) names << QStringLiteral("…");
     LabelRoster->setText(
         QStringLiteral("%1 人: %2").arg(m_pupils.size()).arg(names.join(QStringLiteral("、"))));

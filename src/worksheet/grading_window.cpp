@@ -48,6 +48,7 @@ const QString kPdfFilter = QStringLiteral("PDFファイル (*.pdf)");
 const QString kScanFilter =
     QStringLiteral("スキャン (*.pdf *.png *.jpg *.jpeg *.tif *.tiff);;すべてのファイル (*)");
 const QString kGradingFilter = QStringLiteral("採点ファイル (*.grading.json)");
+const QString kClassListFilter = QStringLiteral("名簿 (*.csv *.txt);;すべてのファイル (*)");
 
 // A file's name as a message shows it: outside text, escaped.
 QString shownPath(const QString& path) {
@@ -378,6 +379,10 @@ void TGradingWindow::buildMenu() {
     ActionAssignPages = file->addAction(QStringLiteral("読めないページを割り当てる(&U)..."));
     ActionAssignPages->setToolTip(
         QStringLiteral("コードが読めなかったページを、どのシートか選んで採点に加えます"));
+    ActionClassList = file->addAction(QStringLiteral("名簿(&L)..."));
+    ActionClassList->setToolTip(
+        QStringLiteral("セットを印刷したときの名簿（出席番号と名前の CSV）を選ぶと、"
+                       "結果に名前が出ます"));
     file->addSeparator();
     ActionClose = file->addAction(QStringLiteral("閉じる(&X)"));
     ActionClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -385,6 +390,7 @@ void TGradingWindow::buildMenu() {
     connect(ActionClassReport, &QAction::triggered, this, &TGradingWindow::WriteClassReportClick);
     connect(ActionAddScan, &QAction::triggered, this, &TGradingWindow::AddScanFilesClick);
     connect(ActionAssignPages, &QAction::triggered, this, &TGradingWindow::AssignPagesClick);
+    connect(ActionClassList, &QAction::triggered, this, &TGradingWindow::ClassListClick);
     connect(ActionClose, &QAction::triggered, this, &QWidget::close);
 
     QMenu* marks = menuBar()->addMenu(QStringLiteral("丸付け(&M)"));
@@ -458,6 +464,8 @@ TGradingCell TGradingWindow::Cell(int entry) const {
     TGradingCell cell;
     cell.label = m_twoSets ? QStringLiteral("%1-%2").arg(sheet.mark.code).arg(sheet.mark.sheet)
                            : QStringLiteral("No. %1").arg(sheet.mark.sheet);
+    if (const QString pupil = SheetPupilText(m_grading, sheet.mark.sheet); !pupil.isEmpty())
+        cell.label += QStringLiteral("　") + pupil;
     const TMarkProblem& problem = sheet.mark.problems[std::size_t(m_question)];
     // A page placed by hand had no readable code: its bars, and so its answer, are not known.
     cell.answer = sheet.byHand ? QStringLiteral("不明（手で割り当てたページ）")
@@ -673,6 +681,33 @@ void TGradingWindow::AssignPagesClick() {
 
 // ---------------------------------------------------------------------------------------------
 // Moving and marking.
+
+void TGradingWindow::ClassListClick() {
+    const QStringList files =
+        m_prompts.chooseOpenFiles
+            ? m_prompts.chooseOpenFiles(QStringLiteral("名簿"), kClassListFilter)
+            : QStringList{QFileDialog::getOpenFileName(this, QStringLiteral("名簿"), m_lastFolder,
+                                                       kClassListFilter)};
+    if (files.isEmpty() || files.front().isEmpty()) return;
+    UseClassList(files.front());
+}
+
+bool TGradingWindow::UseClassList(const QString& path) {
+    const TClassListRead read = ReadClassListFile(path);
+    if (!read.list) {
+        reportError(read.error);
+        return false;
+    }
+    if (const QString mismatch = ClassListMismatch(m_grading, read.list->pupils);
+        !mismatch.isEmpty()) {
+        reportError(mismatch);
+        return false;
+    }
+    m_grading.pupils = read.list->pupils;
+    SaveGrading();
+    sheetsChanged();
+    return true;
+}
 
 void TGradingWindow::SetCurrentQuestion(int question) {
     question = std::clamp(question, 0, kMarkProblems - 1);
@@ -1284,12 +1319,14 @@ std::unique_ptr<TGradingWindow> OpenGradingFile(const QString& gradingPath,
                 kept);
 }
 
-int RunGradingWindow(const QStringList& scanFiles) {
+int RunGradingWindow(const QStringList& scanFiles, const QString& classListPath) {
     std::unique_ptr<TGradingWindow> window =
         scanFiles.size() == 1 && IsGradingFilePath(scanFiles.front())
             ? OpenGradingFile(scanFiles.front())
             : OpenScanForGrading(scanFiles);
     if (!window) return 1;
+    // A list that does not fit the sets is said; grading goes on without names.
+    if (!classListPath.isEmpty()) window->UseClassList(classListPath);
     window->show();
     window->activateWindow();
     QApplication::exec();

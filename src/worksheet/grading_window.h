@@ -51,7 +51,9 @@ struct TGradingPrompts {
 
 // What one cell of the grid shows: one pupil's answer to the current question.
 struct TGradingCell {
-    QString label;                 // "No. 3", or "7K2MQX-3" when two sets are graded together
+    // "No. 3", or "7K2MQX-3" when two sets are graded together; with a class list, the pupil's
+    // number and name after it ("No. 3　12 髙橋 一郎").
+    QString label;
     QString answer;                // the correct answer with its unit, in red
     QString endReading;            // the reading at the bar's end, in grey; empty for none
     bool empty = false;            // surely no ink: 無回答
@@ -94,6 +96,7 @@ public:
     QAction* ActionClassReport = nullptr;
     QAction* ActionAddScan = nullptr;      // 採点に追加…
     QAction* ActionAssignPages = nullptr;  // 読めないページを割り当てる…
+    QAction* ActionClassList = nullptr;    // 名簿…
     QAction* ActionClose = nullptr;
     QAction* ActionConfirmSuggestions = nullptr;  // この問題の提案をすべて確定
     QAction* ActionSheetOrder = nullptr;          // シートの順に並べる, checkable
@@ -187,6 +190,14 @@ public:
     QString AssignPage(int scanIndex, const QString& code, int sheet);
     // 読めないページを割り当てる…: the dialog that lists the pages with thumbnails.
     void AssignPagesClick();
+
+    // 名簿…: a class list file chosen, then as UseClassList.
+    void ClassListClick();
+    // Reads the class list at path and keeps it with the grading (in the grading file), so that
+    // cells, the report, the CSV and returned pages name each sheet's pupil. A list that cannot
+    // be read, or has another number of pupils than a set has sheets, is said and changes
+    // nothing. False then.
+    bool UseClassList(const QString& path);
 
     // Marks that the last write of the grading file did not take: closing asks what to do.
     bool HasUnsavedMarks() const { return m_writeFailed; }
@@ -296,5 +307,6 @@ bool IsGradingFilePath(const QString& path);
 
 // The command line's grading: reads the scan (or one grading file) with a progress, opens the
 // window and runs until it is closed. Returns 0, or 1 when nothing could be graded (said in a
-// message) or the reading was stopped.
-int RunGradingWindow(const QStringList& scanFiles);
+// message) or the reading was stopped. With classListPath, the grading takes that class list
+// (UseClassList) once it is open.
+int RunGradingWindow(const QStringList& scanFiles, const QString& classListPath = QString());

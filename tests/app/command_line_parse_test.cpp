@@ -573,18 +573,19 @@ TEST(CommandLineHelp, NamesEveryOptionTheCommandLineTakes) {
                 << line.error->message.toStdString();
         }
     }
-    EXPECT_EQ(names,
-              (QStringList{
-                  QStringLiteral("help"), QStringLiteral("help-all"), QStringLiteral("version"),
-                  QStringLiteral("pdf"), QStringLiteral("sheets"), QStringLiteral("answers"),
-                  QStringLiteral("code"), QStringLiteral("scan-marks"), QStringLiteral("settings"),
-                  QStringLiteral("set"), QStringLiteral("scan"), QStringLiteral("crops"),
-                  QStringLiteral("readings"), QStringLiteral("grade"), QStringLiteral("grading"),
-                  QStringLiteral("report"), QStringLiteral("csv"), QStringLiteral("returns")}));
+    EXPECT_EQ(
+        names,
+        (QStringList{QStringLiteral("help"), QStringLiteral("help-all"), QStringLiteral("version"),
+                     QStringLiteral("pdf"), QStringLiteral("sheets"), QStringLiteral("answers"),
+                     QStringLiteral("code"), QStringLiteral("scan-marks"), QStringLiteral("roster"),
+                     QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("scan"),
+                     QStringLiteral("crops"), QStringLiteral("readings"), QStringLiteral("grade"),
+                     QStringLiteral("grading"), QStringLiteral("report"), QStringLiteral("csv"),
+                     QStringLiteral("returns")}));
     for (const char* syntax :
          {"--pdf <file>", "--settings <file>", "--set <key=value>", "--sheets <n>",
           "--answers <keys>", "--code <code>", "--scan-marks <yes|no>", "--scan <file>",
-          "--crops <dir>", "--readings <file>"})
+          "--crops <dir>", "--readings <file>", "--roster <file>"})
         EXPECT_TRUE(help.contains(QLatin1String(syntax))) << syntax;
 }
 
@@ -666,6 +667,67 @@ TEST(CommandLineMessages, AreWrittenWhole) {
     read.resize(qsizetype(std::fread(read.data(), 1, std::size_t(read.size()), file)));
     std::fclose(file);
     EXPECT_EQ(read, text.toUtf8());
+}
+
+// A class list makes a set of one sheet a pupil, by name; for a grading it is read to name the
+// results. It is read, and refused, before anything is made.
+TEST_F(CommandLineParse, RosterPrintsASheetForEachPupilOrNamesAGradingsResults) {
+    {
+        QFile file(QStringLiteral("class.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("出席番号,名前\r\n1,髙橋 一郎\r\n2,山﨑 花子\r\n5,佐藤 翔\r\n")
+                       .toUtf8());
+    }
+    const QString list = QStringLiteral("class.csv");
+    const TCommandLine set = parse(
+        {QStringLiteral("--pdf"), QStringLiteral("set.pdf"), QStringLiteral("--roster"), list});
+    ASSERT_TRUE(set.ok()) << CommandLineErrorText(*set.error).toStdString();
+    EXPECT_EQ(set.plan.action, TCommandAction::WriteClassSetPdf);
+    EXPECT_EQ(set.plan.classSet.sheets, 3);
+    ASSERT_EQ(set.plan.classSet.pupils.size(), 3u);
+    EXPECT_EQ(set.plan.classSet.pupils[2], (TPupil{5, QStringLiteral("佐藤 翔"), {}}));
+    EXPECT_TRUE(set.plan.inputs().contains(list));
+
+    const TCommandLine same = parse({QStringLiteral("--pdf=set.pdf"), QStringLiteral("--sheets=3"),
+                                     QStringLiteral("--roster=class.csv")});
+    EXPECT_TRUE(same.ok());
+
+    const TCommandLine grade = parse(
+        {QStringLiteral("--grade"), QStringLiteral("a.pdf"), QStringLiteral("--roster"), list},
+        true);
+    ASSERT_TRUE(grade.ok()) << CommandLineErrorText(*grade.error).toStdString();
+    EXPECT_EQ(grade.plan.action, TCommandAction::GradeWindow);
+    EXPECT_EQ(grade.plan.rosterFile, list);
+    EXPECT_EQ(grade.plan.scanFiles, QStringList{QStringLiteral("a.pdf")});
+    ASSERT_TRUE(grade.plan.roster);
+    EXPECT_EQ(grade.plan.roster->pupils.size(), 3u);
+
+    const struct {
+        QStringList args;
+        QString says;
+    } refused[] = {
+        {{QStringLiteral("--pdf=set.pdf"), QStringLiteral("--sheets=4"),
+          QStringLiteral("--roster=class.csv")},
+         QStringLiteral("--sheets 4 と名簿の人数（3 人）が違います")},
+        {{QStringLiteral("--roster=class.csv")},
+         QStringLiteral("--roster は「--pdf <file>」か「--grade <file>」と一緒に使います")},
+        {{QStringLiteral("--scan=a.pdf"), QStringLiteral("--roster=class.csv")},
+         QStringLiteral("--roster は「--pdf <file>」か「--grade <file>」と一緒に使います")},
+        {{QStringLiteral("--pdf=class.csv"), QStringLiteral("--roster=class.csv")},
+         QStringLiteral("読み込む名簿")},
+        {{QStringLiteral("--pdf=set.pdf"), QStringLiteral("--roster=none.csv")},
+         QStringLiteral("名簿 %1 を読み込めません")
+             .arg(QDir(folder()).filePath(QStringLiteral("none.csv")))},
+        {{QStringLiteral("--pdf=set.pdf"), QStringLiteral("--roster=here")},
+         QStringLiteral("フォルダです")},
+    };
+    for (const auto& row : refused) {
+        const TCommandLine line = parse(row.args, true);
+        ASSERT_FALSE(line.ok()) << row.args.join(u' ').toStdString();
+        EXPECT_EQ(line.error->exitCode, kExitUsage);
+        EXPECT_TRUE(line.error->message.contains(row.says))
+            << line.error->message.toStdString() << " / " << row.says.toStdString();
+    }
 }
 
 }  // namespace

@@ -52,6 +52,27 @@ TEST(ClassReport, NamesSheetsByNumberAndBySetWhenTwoSetsAreGradedTogether) {
     EXPECT_EQ(SheetLabel(grading, 3), QStringLiteral("3HBZ0P-4"));
 }
 
+// The class of classGrading, printed for a class list of five: sheet 5 never came back.
+TGrading namedClassGrading(const QString& folder) {
+    TGrading grading = classGrading(folder);
+    for (TGradedSheet& sheet : grading.sheets) sheet.mark.sheets = 5;
+    grading.pupils = {{1, QStringLiteral("髙橋 一郎"), {}},
+                      {2, QStringLiteral("山﨑 花子"), {}},
+                      {4, QStringLiteral("佐藤 翔"), {}},
+                      {5, QStringLiteral("寿限無寿限無五劫の擦り切れ"), {}},
+                      {6, QStringLiteral("鈴木 美咲"), {}}};
+    return grading;
+}
+
+TEST(ClassReport, NamesSheetsByTheirPupilsWithAClassList) {
+    QTemporaryDir dir;
+    TGrading grading = namedClassGrading(dir.path());
+    EXPECT_EQ(SheetLabel(grading, 1), QStringLiteral("2 山﨑 花子"));
+    EXPECT_EQ(SheetLabel(grading, 3), QStringLiteral("5 寿限無寿限無五劫の…"));
+    grading.sheets[3].mark.code = kSetB;
+    EXPECT_EQ(SheetLabel(grading, 0), QStringLiteral("7K2MQX-1 髙橋 一郎"));
+}
+
 std::unique_ptr<Poppler::Document> writeReport(const TGrading& grading, const QString& path) {
     const TFileResult result = WriteClassReportPdf(grading, path, QDate(2026, 5, 3));
     EXPECT_TRUE(result.written()) << result.reason.toStdString();
@@ -87,6 +108,21 @@ TEST(ClassReport, ShowsTheFiguresOnOneLandscapePage) {
           "3/4（75%）", "2/4（50%）", "1/4（25%）", "3個、2枚のシート", "シート2（問3・問6）",
           "シート4（問3）", "まだ丸付けしていない答えが1個あります"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << " in " << shown;
+}
+
+TEST(ClassReport, ShowsThePupilsNamesInTheTableTheEndReadingsAndTheUnsubmitted) {
+    QTemporaryDir dir;
+    const TGrading grading = namedClassGrading(dir.path());
+    const std::unique_ptr<Poppler::Document> pdf =
+        writeReport(grading, dir.filePath(QStringLiteral("report.pdf")));
+    ASSERT_TRUE(pdf);
+    const QString text = pdf->page(0)->text(QRectF()).simplified().remove(u' ');
+    const std::string shown = text.toStdString();
+    for (const char* piece :
+         {"名前", "1髙橋一郎", "2山﨑花子", "4佐藤翔", "5寿限無寿限無五劫の…",
+          "2山﨑花子（問3・問6）", "5寿限無寿限無五劫の…（問3）", "未提出", "6鈴木美咲"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << " in " << shown;
+    EXPECT_FALSE(text.contains(QStringLiteral("シート2（"))) << shown;
 }
 
 // Answers the reader could not tell written from empty count as such until the teacher decides.

@@ -89,6 +89,31 @@ TEST(GradingCsv, ListsEverySheetOfEachSetWithTheMissingOnesAsUnsubmitted) {
               }));
 }
 
+// With a class list, each row names its pupil after the sheet's number, the missing ones too;
+// a name with a comma stays one field.
+TEST(GradingCsv, WithAClassListNamesEachSheetsPupil) {
+    QTemporaryDir dir;
+    TGrading grading =
+        handMadeGrading(dir.path(), kSetA, 1, {{C, C, C, C, C, C}, {W, W, W, W, W, W}});
+    for (TGradedSheet& sheet : grading.sheets) sheet.mark.sheets = 3;
+    grading.sheets[1].mark.sheet = 3;
+    grading.pupils = {{12, QStringLiteral("髙橋 一郎"), {}},
+                      {3, QStringLiteral("山﨑, 花子"), {}},
+                      {7, QString(), {}}};
+
+    const QStringList lines =
+        QString::fromUtf8(GradingCsv(grading).mid(3)).split(QStringLiteral("\r\n"));
+
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("シート,出席番号,名前,問1,問2,問3,問4,問5,問6,得点,"
+                                        "まちがい例の数,組コード,備考"),
+                         QStringLiteral("1,12,髙橋 一郎,○,○,○,○,○,○,6,0,7K2MQX,"),
+                         QStringLiteral("2,3,\"山﨑, 花子\",,,,,,,,,7K2MQX,未提出"),
+                         QStringLiteral("3,7,,×,×,×,×,×,×,0,0,7K2MQX,"),
+                         QString(),
+                     }));
+}
+
 struct FieldRow {
     std::string name;
     const char* text;

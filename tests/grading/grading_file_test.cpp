@@ -274,6 +274,25 @@ TEST(GradingFile, WritesOnlyConfirmationsThatHold) {
 }
 
 // The grading file kept from before readings: none read, none confirmed.
+// The class list the sets were printed for goes with the grading: names, empty names and ふりがな
+// read back as written, and a grading without one writes no "classList" at all.
+TEST(GradingFile, KeepsTheClassListItWasGivenAndWritesNoneWithoutOne) {
+    QTemporaryDir dir;
+    TGrading grading = sampleGrading(dir.path());
+    const QString path = dir.filePath(QStringLiteral("scan.pdf.grading.json"));
+    ASSERT_TRUE(WriteGradingFile(path, grading).written());
+    EXPECT_FALSE(bytesOf(path).contains("classList"));
+
+    grading.pupils = {{12, QStringLiteral("髙橋 一郎"), QStringLiteral("たかはし いちろう")},
+                      {3, QStringLiteral("山﨑, \"花子\""), QString()},
+                      {7, QString(), QString()}};
+    ASSERT_TRUE(WriteGradingFile(path, grading).written());
+    const TGradingRead read = ReadGradingFile(path);
+    ASSERT_TRUE(read.grading) << read.error.toStdString();
+    EXPECT_EQ(read.grading->pupils, grading.pupils);
+    EXPECT_EQ(*read.grading, grading);
+}
+
 TEST(GradingFile, AFileFromBeforeReadingsHasNone) {
     const TGradingRead read =
         ReadGradingFile(QStringLiteral(OXTAVEL_GRADING_DATA "/marks-2026-12.grading.json"));
@@ -382,6 +401,15 @@ QJsonObject withReading(QJsonObject root, const char* suggestion, double confide
     return withSheetField(root, QStringLiteral("suggestion"), QString::fromUtf8(suggestion), true);
 }
 
+// The grading's class list: these pupils, as the file writes them.
+QJsonObject withClassList(QJsonObject root, const QJsonArray& pupils) {
+    root[QStringLiteral("classList")] = pupils;
+    return root;
+}
+QJsonObject pupil(int number, const QString& name) {
+    return QJsonObject{{QStringLiteral("number"), number}, {QStringLiteral("name"), name}};
+}
+
 class RefusedGradingFiles : public testing::TestWithParam<BadFile> {};
 
 TEST_P(RefusedGradingFiles, AreRefusedWholeWithWhatIsWrongAndLeftAsTheyWere) {
@@ -410,6 +438,31 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadFile{"not_json", [](QJsonObject) { return QByteArray("{ \"format\": "); },
                 "JSON として読めません"},
+        BadFile{"class_list_number_twice",
+                [](QJsonObject r) {
+                    return json(withClassList(
+                        r, {pupil(3, QStringLiteral("髙橋")), pupil(3, QStringLiteral("山﨑"))}));
+                },
+                "「classList」の名簿が使えません（出席番号 3 が 2 回あります。）"},
+        BadFile{"class_list_number_out_of_range",
+                [](QJsonObject r) {
+                    return json(withClassList(r, {pupil(101, QStringLiteral("髙橋"))}));
+                },
+                "「classList[0].number」の値 101 は 1～100 の範囲にありません"},
+        BadFile{"class_list_name_too_long",
+                [](QJsonObject r) {
+                    return json(withClassList(r, {pupil(1, QString(31, QChar(u'髙')))}));
+                },
+                "名前が長すぎます（31 文字。30 文字まで）"},
+        BadFile{"class_list_unknown_field",
+                [](QJsonObject r) {
+                    QJsonObject p = pupil(1, QStringLiteral("髙橋"));
+                    p[QStringLiteral("birthday")] = QStringLiteral("4/1");
+                    return json(withClassList(r, {p}));
+                },
+                "「classList[0]」の「birthday」はこの形式にない項目です"},
+        BadFile{"class_list_empty", [](QJsonObject r) { return json(withClassList(r, {})); },
+                "名簿に子どもが一人もいません"},
         BadFile{"an_array", [](QJsonObject) { return QByteArray("[1, 2]"); },
                 "JSON のオブジェクト"},
         BadFile{"answer_both_empty_and_unsure",

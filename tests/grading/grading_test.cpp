@@ -186,4 +186,21 @@ INSTANTIATE_TEST_SUITE_P(
                     MarkTextRow{"unsure_decided_correct", TMark::Correct, false, "○", true}),
     rowName<MarkTextRow>);
 
+// Sheet k went to the k-th pupil: a list of another size than a set's sheets is not the one it
+// was printed with.
+TEST(ClassListMismatch, AListFitsOnlyWhenEverySetHasAsManySheetsAsItHasPupils) {
+    QTemporaryDir dir;
+    TGrading grading = handMadeGrading(dir.path(), kSetA, 1, {{C, C, C, C, C, C}});
+    grading.sheets[0].mark.sheets = 2;
+    const std::vector<TPupil> two{{1, QStringLiteral("髙橋"), {}}, {2, QStringLiteral("山﨑"), {}}};
+    EXPECT_EQ(ClassListMismatch(grading, two), QString());
+    const QString three = ClassListMismatch(grading, {two[0], two[1], {3, QString(), {}}});
+    EXPECT_TRUE(three.contains(QStringLiteral("名簿の人数（3 人）とセット 7K2MQX の枚数（2 枚）")))
+        << three.toStdString();
+    EXPECT_EQ(SheetPupilText(grading, 1), QString());
+    grading.pupils = two;
+    EXPECT_EQ(SheetPupilText(grading, 2), QStringLiteral("2 山﨑"));
+    EXPECT_EQ(SheetPupilText(grading, 3), QString());
+}
+
 }  // namespace

@@ -14,9 +14,11 @@ std::string rowName(const testing::TestParamInfo<Row>& info) {
     return info.param.name;
 }
 
+// Rows whose name a stream writes (a std::string): a struct of the program's own with a QString
+// `name`, such as a pupil, is printed as GoogleTest prints it.
 template <typename Row>
-requires requires(const Row& row) {
-    row.name;
+requires requires(const Row& row, std::ostream& os) {
+    os << row.name;
 }
 void PrintTo(const Row& row, std::ostream* os) {
     *os << row.name;

@@ -559,6 +559,50 @@ TEST_F(GradingWindowTest, ClassResultsGoToAPdfAndACsvNamedLikeIt) {
     EXPECT_TRUE(notices[0].contains(QStringLiteral("結果.csv")));
 }
 
+// 名簿…: the class list the set was printed with names every cell and goes into the grading file
+// at once; a list that cannot be read, or of another size than the set, is said and changes
+// nothing.
+TEST_F(GradingWindowTest, AClassListChosenNamesEachCellAndIsKeptInTheGradingFile) {
+    QStringList pupils;
+    for (int k = 1; k <= kSheets; ++k) pupils << QStringLiteral("%1,髙橋 %2").arg(10 + k).arg(k);
+    using grading_support::writeFile;
+    const QString fits = writeFile(m_dir.path(), QStringLiteral("class.csv"),
+                                   pupils.join(QStringLiteral("\r\n")).toUtf8());
+    const QString larger =
+        writeFile(m_dir.path(), QStringLiteral("larger.csv"),
+                  (pupils.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n99,山﨑")).toUtf8());
+    const QString binary =
+        writeFile(m_dir.path(), QStringLiteral("binary.csv"), QByteArray("1,a\0\x01", 6));
+    const auto window = open();
+    ASSERT_TRUE(window);
+    const TGrading before = window->Grading();
+
+    for (const QString& wrong : {larger, binary}) {
+        errors.clear();
+        EXPECT_FALSE(window->UseClassList(wrong));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(window->Grading(), before);
+        EXPECT_EQ(window->Cell(0).label, QStringLiteral("No. 1"));
+    }
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("1 行目"))) << errors[0].toStdString();
+
+    errors.clear();
+    window->SetPrompts([&] {
+        TGradingPrompts prompts = opening.prompts;
+        prompts.chooseOpenFiles = [&](const QString&, const QString&) { return QStringList{fits}; };
+        return prompts;
+    }());
+    window->ActionClassList->trigger();
+    EXPECT_EQ(errors, QStringList());
+    for (int entry = 0; entry < kSheets; ++entry)
+        EXPECT_EQ(window->Cell(entry).label,
+                  QStringLiteral("No. %1　%2 髙橋 %1").arg(entry + 1).arg(11 + entry));
+    const TGradingRead kept = ReadGradingFile(gradingPath);
+    ASSERT_TRUE(kept.grading) << kept.error.toStdString();
+    ASSERT_EQ(kept.grading->pupils.size(), std::size_t(kSheets));
+    EXPECT_EQ(kept.grading->pupils[1], (TPupil{12, QStringLiteral("髙橋 2"), {}}));
+}
+
 TEST_F(GradingWindowTest, TheReturnPdfIsWrittenAndACancelledChoiceWritesNothing) {
     const auto window = open();
     ASSERT_TRUE(window);

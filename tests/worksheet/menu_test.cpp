@@ -22,6 +22,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -471,6 +472,48 @@ INSTANTIATE_TEST_SUITE_P(
                 QString(), true}),
     rowName<SlipRow>);
 
+// 名簿…: the number of sheets becomes the number of pupils and the first names show; a list that
+// cannot be read is said and the one before stays; 名簿を外す goes back to sheets without names.
+TEST_F(ClassSetDialogTest, AClassListSetsOneSheetAPupilAndShowsTheFirstNames) {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString list =
+        write("class.csv", QStringLiteral("出席番号,名前\n3,髙橋 一郎\n5,山﨑 花子\n"
+                                          "8,佐藤 翔\n9,鈴木 美咲\n")
+                               .toUtf8());
+    const QString twice = write("twice.csv", QByteArray("1,a\n1,b\n"));
+    QString chosen = list;
+    dialog.SetRosterChooser([&] { return chosen; });
+    EXPECT_FALSE(dialog.ButtonNoRoster->isVisible());
+
+    dialog.ButtonRoster->click();
+    EXPECT_EQ(dialog.SpinSheets->value(), 4);
+    EXPECT_FALSE(dialog.SpinSheets->isEnabled());
+    EXPECT_TRUE(dialog.ButtonNoRoster->isVisible());
+    EXPECT_EQ(dialog.LabelRoster->text(),
+              QStringLiteral("4 人: 3 髙橋 一郎、5 山﨑 花子、8 佐藤 翔、…"));
+    EXPECT_EQ(dialog.Choice().sheets, 4);
+    ASSERT_EQ(dialog.Choice().pupils.size(), 4u);
+    EXPECT_EQ(dialog.Choice().pupils[3].name, QStringLiteral("鈴木 美咲"));
+
+    chosen = twice;
+    dialog.ButtonRoster->click();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("2 行目: 出席番号 1 が 1 行目と同じです")))
+        << warnings[0].toStdString();
+    EXPECT_EQ(dialog.Choice().pupils.size(), 4u) << "the list before stays";
+
+    dialog.ButtonNoRoster->click();
+    EXPECT_TRUE(dialog.Choice().pupils.empty());
+    EXPECT_TRUE(dialog.SpinSheets->isEnabled());
+    EXPECT_EQ(dialog.SpinSheets->value(), 4);
+}
+
 TEST(ClassSetDialogName, PdfSuffixIsAddedOnlyWhereThereIsNone) {
     EXPECT_EQ(WithPdfSuffix(QStringLiteral("/tmp/class 3")), QStringLiteral("/tmp/class 3.pdf"));
     EXPECT_EQ(WithPdfSuffix(QStringLiteral(" /tmp/set.pdf ")), QStringLiteral("/tmp/set.pdf"));
@@ -531,6 +574,31 @@ TEST_F(ClassSetFromMenu, WritesTheSetToTheChosenFileInOrderAndThenShowsNewProble
 }
 
 // Printer set-up's file and paper: here Letter, which a PDF file of the set's own never has.
+TEST_F(ClassSetFromMenu, AClassListGivesEachPupilTheirOwnNamedSheet) {
+    const QString pdf = dir.filePath(QStringLiteral("named.pdf"));
+    const QString list = dir.filePath(QStringLiteral("class.csv"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("4,髙橋 一郎\r\n7,山﨑 花子\r\n").toUtf8());
+    }
+    m_watcher = std::make_unique<ModalDialogWatcher<TClassSetDialog>>([&](TClassSetDialog& dialog) {
+        EXPECT_TRUE(dialog.UseRoster(list));
+        dialog.ComboAnswers->setCurrentIndex(int(TAnswerPlacement::None));
+        dialog.RadioPdf->setChecked(true);
+        dialog.EditPdfPath->setText(pdf);
+        dialog.accept();
+    });
+    form->ActionClassSet->trigger();
+    ASSERT_TRUE(dialogSeen());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    ASSERT_EQ(pdfPages(pdf), 2);
+    const QString second = pageText(pdf, 2).remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(second.contains(QStringLiteral("山﨑"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("No.2/2（出席番号7）"))) << second.toStdString();
+    EXPECT_FALSE(second.contains(QStringLiteral("髙橋")));
+}
+
 TEST_F(ClassSetFromMenu, PrinterOutputFollowsPrinterSetUpsFileAndPaper) {
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
     form->Printer().setOutputFormat(QPrinter::PdfFormat);
