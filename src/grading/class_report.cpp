@@ -193,8 +193,10 @@ private:
             for (int r = 0; r < count; ++r) {
                 const int entry = first + r;
                 const double y = kContentTop + (r + 1) * rowHeight;
-                text(QRectF(x + kCellPadding, y, labelWidth, rowHeight), label(entry), font,
-                     Qt::AlignRight | Qt::AlignVCenter);
+                // Numbers line up on the right, names read from the left.
+                text(
+                    QRectF(x + kCellPadding, y, labelWidth, rowHeight), label(entry), font,
+                    (m_grading.pupils.empty() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
                 text(QRectF(x + labelColumn + kCellPadding, y, scoreWidth, rowHeight),
                      scoreText(m_grading.sheets[std::size_t(entry)]), font,
                      Qt::AlignRight | Qt::AlignVCenter);

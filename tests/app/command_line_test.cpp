@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "grading/grading.h"
 #include "grading/grading_file.h"
 #include "model/answers.h"
+#include "model/class_list.h"
 #include "model/set_page_layout.h"
 #include "named_rows.h"
 #include "output/sheet_pages.h"
@@ -514,6 +516,92 @@ TEST_F(CommandLine, WritesTheReportsOfAGradingFile) {
     ASSERT_EQ(refused.errLines.size(), 1) << refused.errLines.join(u'\n').toStdString();
     EXPECT_TRUE(refused.errLines[0].startsWith(QStringLiteral("oxtavel: ")));
     EXPECT_FALSE(QFileInfo::exists(notWritten));
+}
+
+// A class of 30 from the class list Excel saves (CP932, with 髙 and 﨑, which only CP932's
+// extensions hold): each pupil's name on their own sheet and key, then the grading of the scan
+// with that list names them in the report and the CSV.
+TEST_F(CommandLine, PrintsAClassByNameAndItsResultsNameThePupils) {
+    // Under AddressSanitizer, fewer pages are scanned back.
+    const int pupils = std::getenv("OXTAVEL_SANITIZER_PASS") ? 6 : 30;
+    const QStringList family{QStringLiteral("髙橋"), QStringLiteral("山﨑"),
+                             QStringLiteral("佐藤"), QStringLiteral("鈴木"),
+                             QStringLiteral("田中"), QStringLiteral("伊藤")};
+    QString csv = QStringLiteral("出席番号,名前,ふりがな\r\n");
+    QStringList names;
+    for (int k = 1; k <= pupils; ++k) {
+        names << QStringLiteral("%1 %2").arg(family[(k - 1) % 6]).arg(k);
+        csv += QStringLiteral("%1,%2,\r\n").arg(40 - k).arg(names.last());
+    }
+    QStringEncoder cp932("CP932");
+    ASSERT_TRUE(cp932.isValid());
+    const QByteArray bytes = cp932.encode(csv);
+    ASSERT_FALSE(cp932.hasError());
+    const QString list = m_dir.filePath(QStringLiteral("名簿.csv"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const QString set = m_dir.filePath(QStringLiteral("set.pdf"));
+    const Outcome printed =
+        run({QStringLiteral("--pdf"), set, QStringLiteral("--roster"), list,
+             QStringLiteral("--answers=each"), QStringLiteral("--code=7K2MQX")});
+    ASSERT_EQ(printed.exitCode, 0) << printed.errLines.join(u'\n').toStdString();
+    EXPECT_TRUE(printed.out.contains(QStringLiteral("%1 枚").arg(pupils)))
+        << printed.out.toStdString();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-raw"), set, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+    ASSERT_GE(pages.size(), 2 * pupils);
+    for (int k = 1; k <= pupils; ++k)
+        for (const int page : {2 * k - 2, 2 * k - 1}) {
+            const QString text =
+                QString(pages[page]).remove(QRegularExpression(QStringLiteral("\\s")));
+            const QString name = QString(names[k - 1]).remove(u' ');
+            EXPECT_TRUE(text.contains(name)) << "page " << page + 1 << ": " << text.toStdString();
+            EXPECT_TRUE(text.contains(
+                QStringLiteral("No.%1/%2（出席番号%3）").arg(k).arg(pupils).arg(40 - k)))
+                << "page " << page + 1;
+        }
+
+    // The sheets scanned back and graded with the list, as the window keeps it.
+    const TScanResult scan = ReadScan({set}, ClassSetPageLayout);
+    TGrading grading = MakeGrading(scan, {set});
+    ASSERT_EQ(grading.sheets.size(), std::size_t(pupils));
+    const TClassListRead read = ReadClassListFile(list);
+    ASSERT_TRUE(read.list) << read.error.toStdString();
+    EXPECT_EQ(read.list->encoding, QStringLiteral("CP932"));
+    EXPECT_EQ(ClassListMismatch(grading, read.list->pupils), QString());
+    grading.pupils = read.list->pupils;
+    for (TGradedSheet& sheet : grading.sheets) sheet.marks.fill(TMark::Correct);
+    const QString file = GradingFilePath({set});
+    ASSERT_TRUE(WriteGradingFile(file, grading).written());
+    const QString report = m_dir.filePath(QStringLiteral("report.pdf"));
+    const QString table = m_dir.filePath(QStringLiteral("marks.csv"));
+    const Outcome graded = run({QStringLiteral("--grading"), file, QStringLiteral("--report"),
+                                report, QStringLiteral("--csv"), table});
+    ASSERT_EQ(graded.exitCode, 0) << graded.errLines.join(u'\n').toStdString();
+    QFile marks(table);
+    ASSERT_TRUE(marks.open(QIODevice::ReadOnly));
+    const QStringList rows =
+        QString::fromUtf8(marks.readAll().mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), pupils + 2);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("シート,出席番号,名前,問1")));
+    for (int k = 1; k <= pupils; ++k)
+        EXPECT_TRUE(
+            rows[k].startsWith(QStringLiteral("%1,%2,%3,○").arg(k).arg(40 - k).arg(names[k - 1])))
+            << rows[k].toStdString();
+    pdftotext.start(QStringLiteral("pdftotext"), {report, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString reportText = QString::fromUtf8(pdftotext.readAllStandardOutput())
+                                   .remove(QRegularExpression(QStringLiteral("[\\s\u2060]")));
+    for (int k = 1; k <= pupils; ++k)
+        EXPECT_TRUE(reportText.contains(
+            QStringLiteral("%1%2").arg(40 - k).arg(QString(names[k - 1]).remove(u' '))))
+            << names[k - 1].toStdString() << " in " << reportText.toStdString();
 }
 
 namespace {

@@ -146,6 +146,41 @@ TEST(ReturnPdf, DrawsEachGradedPageUprightWithRedMarksTheAnswersAndTheScore) {
     }
 }
 
+// With a class list, each page says whose it is under the sheet's foot, in red, clear of the
+// settings line: the teacher hands pages back by name.
+TEST(ReturnPdf, NamesEachPagesPupilUnderTheSheetsFoot) {
+    QTemporaryDir dir;
+    const SyntheticScan scan = writeScan(dir.path());
+    TGrading grading = MakeGrading(ReadScan(scan.files, layoutFor), scan.files);
+    ASSERT_EQ(grading.sheets.size(), 3u);
+    for (int k = 1; k <= grading.sheets.front().mark.sheets; ++k)
+        grading.pupils.push_back({k + 10, QStringLiteral("髙橋 %1").arg(k), {}});
+    const QString path = dir.filePath(QStringLiteral("return.pdf"));
+    ASSERT_TRUE(WriteReturnPdf(grading, path, layoutFor).written());
+    const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(path);
+    ASSERT_TRUE(pdf);
+    for (int i = 0; i < 3; ++i) {
+        const TGradedSheet& sheet = grading.sheets[std::size_t(i)];
+        const TSetPageLayout layout = *layoutFor(sheet.mark);
+        const std::unique_ptr<Poppler::Page> page = pdf->page(i);
+        const QImage image = page->renderToImage(kRenderDpi, kRenderDpi);
+        const QString name = QStringLiteral("髙橋");
+        const QString number = QString::number(sheet.mark.sheet + 10);
+        bool found = false;
+        for (const auto& box : page->textList()) {
+            if (box->text() != number) continue;
+            found = true;
+            const QRectF mm(box->boundingBox().topLeft() / kPointsPerMm,
+                            box->boundingBox().size() / kPointsPerMm);
+            EXPECT_GT(mm.top(), layout.footTop) << "page " << i + 1;
+            EXPECT_LT(mm.bottom(), layout.paper.height());
+            EXPECT_GT(redPixels(image, pixelsOf(mm)), 5);
+        }
+        EXPECT_TRUE(found) << "page " << i + 1 << ": " << page->text(QRectF()).toStdString();
+        EXPECT_TRUE(page->text(QRectF()).contains(name));
+    }
+}
+
 // On the program's own set pages, in every unit, with every answer wrong and as long as the
 // sheet's lengths go: each correct answer stands under its blank, clear of the rulers, and
 // nothing red passes the sheet's right edge, where a printer's margin would cut it.

@@ -601,6 +601,16 @@ TEST_F(GradingWindowTest, AClassListChosenNamesEachCellAndIsKeptInTheGradingFile
     ASSERT_TRUE(kept.grading) << kept.error.toStdString();
     ASSERT_EQ(kept.grading->pupils.size(), std::size_t(kSheets));
     EXPECT_EQ(kept.grading->pupils[1], (TPupil{12, QStringLiteral("髙橋 2"), {}}));
+    // The names are in the grading file and nowhere else the program wrote (the scan kept beside
+    // it, for one).
+    const QByteArray name = QStringLiteral("髙橋").toUtf8();
+    for (const QFileInfo& file : QDir(m_dir.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (file.suffix() == u"csv" ||
+            file.absoluteFilePath() == QFileInfo(gradingPath).absoluteFilePath())
+            continue;
+        EXPECT_FALSE(bytesOf(file.absoluteFilePath()).contains(name))
+            << file.fileName().toStdString();
+    }
 }
 
 TEST_F(GradingWindowTest, TheReturnPdfIsWrittenAndACancelledChoiceWritesNothing) {
