@@ -1,6 +1,7 @@
 // The class's report: its figures counted from the marks, and the one page that shows them.
 #include <gtest/gtest.h>
 #include <poppler-qt6.h>
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
@@ -110,13 +111,17 @@ TEST(ClassReport, ShowsTheFiguresOnOneLandscapePage) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << " in " << shown;
 }
 
+// The text of the report's one page, without its spaces; empty when it could not be written.
+QString reportText(const TGrading& grading, const QString& folder) {
+    const std::unique_ptr<Poppler::Document> pdf =
+        writeReport(grading, QDir(folder).filePath(QStringLiteral("report.pdf")));
+    return pdf && pdf->numPages() == 1 ? pdf->page(0)->text(QRectF()).simplified().remove(u' ')
+                                       : QString();
+}
+
 TEST(ClassReport, ShowsThePupilsNamesInTheTableTheEndReadingsAndTheUnsubmitted) {
     QTemporaryDir dir;
-    const TGrading grading = namedClassGrading(dir.path());
-    const std::unique_ptr<Poppler::Document> pdf =
-        writeReport(grading, dir.filePath(QStringLiteral("report.pdf")));
-    ASSERT_TRUE(pdf);
-    const QString text = pdf->page(0)->text(QRectF()).simplified().remove(u' ');
+    const QString text = reportText(namedClassGrading(dir.path()), dir.path());
     const std::string shown = text.toStdString();
     for (const char* piece :
          {"名前", "1髙橋一郎", "2山﨑花子", "4佐藤翔", "5寿限無寿限無五劫の…",
