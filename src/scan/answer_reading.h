@@ -75,6 +75,28 @@ inline constexpr double kReadingTemperature = 1.0;
 double TextProbability(QStringView text, const std::vector<TWrittenGlyph>& glyphs,
                        double temperature = kReadingTemperature, bool passOver = true);
 
+// The likeliest way to read one writing area's marks as text, every digit mark read as one of
+// text's digits (segmentation's marks, or another way it kept to read their ink): its
+// probability, as TextProbability has it, and, at the digit where they come closest, how likely
+// the likeliest other digit is against text's (0 … , above 1 where another digit is likelier;
+// 0 for no digits). Probability 0 when text cannot be read in the marks.
+struct TTextReading {
+    double probability = 0;
+    double rivalDigit = 0;
+};
+TTextReading BestTextReading(QStringView text, const std::vector<TWrittenGlyph>& glyphs,
+                             double temperature = kReadingTemperature);
+
+// The likeliest string the marks are, each read the likeliest way (segmentation's marks, or
+// another way it kept to read their ink), a mark likelier no digit left out; and its probability:
+// the product of each digit's, point's and word's likeliest class.
+struct TLikeliestReading {
+    QString text;
+    double probability = 0;
+};
+TLikeliestReading LikeliestReading(const std::vector<TWrittenGlyph>& glyphs,
+                                   double temperature = kReadingTemperature);
+
 // How much less likely than its likeliest digit the second likeliest is, at the digit mark
 // where they come closest (0 … 1; 0 for no digit marks): "no digit" left aside.
 double SecondDigitRatio(const std::vector<TWrittenGlyph>& glyphs,
