@@ -115,6 +115,8 @@ constexpr double kPartHeight = 0.6;
 constexpr double kLetterPartHeight = 0.4;
 // Several marks may touch (a pupil's "15cm8mm" in one stroke): parts are tried again.
 constexpr int kPartingRounds = 4;
+// Two digit blobs no further apart than this share of the digits' height may be one digit.
+constexpr double kBrokenGap = 0.05;
 
 // One mark as it is being found: the connected components it is made of and, for a part of
 // digits that touched, the columns it keeps.
@@ -794,12 +796,28 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     for (const Blob& blob : large) (isLetter(blob.box) ? letterBlobs : digitBlobs).push_back(blob);
     std::vector<Classified> digits;
     if (!digitBlobs.empty()) {
+        std::sort(digitBlobs.begin(), digitBlobs.end(),
+                  [](const Blob& a, const Blob& b) { return a.box.x < b.box.x; });
         std::vector<TSegmentMark> marks;
         for (const Blob& blob : digitBlobs) marks.push_back(markOf(blob, grey, labels, paper));
+        // Two blobs side by side, all but touching, may be one digit the pencil broke: the reading
+        // may take them as one.
+        std::vector<std::size_t> together;
+        for (std::size_t i = 0; i + 1 < digitBlobs.size(); ++i)
+            if (-overlapAcross(digitBlobs[i].box, digitBlobs[i + 1].box) <= kBrokenGap * height) {
+                marks.push_back(
+                    markOf(merged(digitBlobs[i], digitBlobs[i + 1]), grey, labels, paper));
+                together.push_back(i);
+            }
         std::vector<TSegmentProbabilities> verdicts;
         if (!classify(marks, &verdicts, failure) || verdicts.size() != marks.size()) return false;
         for (std::size_t i = 0; i < digitBlobs.size(); ++i)
             digits.push_back({digitBlobs[i], verdicts[i], int(i), {}});
+        for (std::size_t k = 0; k < together.size(); ++k) {
+            const int i = int(together[k]);
+            digits[std::size_t(i)].otherReadings.push_back(
+                {{i, i + 1}, {verdicts[digitBlobs.size() + k]}});
+        }
     }
     int nextId = int(digits.size());
     for (int round = 0; round < kPartingRounds; ++round)

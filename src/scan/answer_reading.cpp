@@ -35,10 +35,6 @@ constexpr double kHiddenTemperature = 2;
 // A string with a decimal point where segmentation found none: a faint point may be lost as a
 // speck of dirt, but rarely.
 constexpr double kPointNotFound = 0.01;
-// Segmentation parts digits that touch where the classifier is surest of the parts, and keeps
-// other ways to read the ink (the marks as one digit, another cut): a string may be read in any
-// of them, as likely as its likeliest, this much less for not being the way segmentation took.
-constexpr double kOtherReading = 1;
 
 using Kind = TReadingCandidate::Kind;
 
@@ -235,9 +231,11 @@ bool spansDigits(const std::vector<TWrittenGlyph>& glyphs, std::size_t i,
     return true;
 }
 
-// The probability that another reading of the marks from glyphs[i] reads text's digits from
-// `digits` on, its pieces one digit each; 0 when it cannot. *worst (when given) becomes the
-// largest share of a piece's digit any other digit has.
+// The probability that another reading of the marks from glyphs[i] (segmentation's, of digits
+// it parted: the marks as one digit) reads text's digits from `digits` on, its pieces one digit
+// each; 0 when it cannot. It counts as its pieces' probabilities alone, as segmentation's own
+// way does: the classifier's verdicts weigh the ways. *worst (when given) becomes the largest
+// share of a piece's digit any other digit has.
 double otherReadingProbability(const ParsedText& text, const std::vector<TWrittenGlyph>& glyphs,
                                std::size_t i, const TGlyphReading& other, int digits,
                                double temperature, double* worst) {
@@ -245,7 +243,7 @@ double otherReadingProbability(const ParsedText& text, const std::vector<TWritte
     if (!spansDigits(glyphs, i, other, &hidden) ||
         digits + other.pieces.size() > std::size_t(text.digits.size()))
         return 0;
-    double probability = kOtherReading;
+    double probability = 1;
     for (std::size_t k = 0; k < other.pieces.size(); ++k) {
         const QChar c = text.digits.at(digits + qsizetype(k));
         const int index = c == u'?' ? kNotADigit : c.digitValue();
@@ -413,7 +411,7 @@ TLikeliestReading LikeliestReading(const std::vector<TWrittenGlyph>& glyphs, dou
                     bool hidden = false;
                     if (!spansDigits(glyphs, i, other, &hidden)) continue;
                     // A reading whose piece is likelier no digit reads nothing there.
-                    TLikeliestReading way{QString(), kOtherReading};
+                    TLikeliestReading way{QString(), 1};
                     for (const TDigitProbabilities& piece : other.pieces) {
                         const TDigitProbabilities q = Calibrated(
                             piece, hidden ? temperature * kHiddenTemperature : temperature);

@@ -71,7 +71,9 @@ inline constexpr double kReadingTemperature = 1.0;
 // text has its point and one less it where text has none, a small chance for a point text has
 // where none was found, and the words' sureness; a mark may also be passed over as no digit at
 // all, with that probability (when passOver, and not when text holds a "?", a mark read as no
-// digit), and the ways to read text so are summed. 0 when text cannot be read in the marks.
+// digit), and the ways to read text so are summed. Digit marks segmentation parted from one blob
+// may also be read its other way (TWrittenGlyph::otherReadings: the marks as one digit), the
+// likelier way counting. 0 when text cannot be read in the marks.
 double TextProbability(QStringView text, const std::vector<TWrittenGlyph>& glyphs,
                        double temperature = kReadingTemperature, bool passOver = true);
 
@@ -119,7 +121,9 @@ struct TWrittenArea {
 // The answer's suggestion from its areas (as many as the unit's blank has): Empty only when the
 // ink judgement found every one of them surely empty; Unsure when none is surely written but one
 // may be (the teacher looks whatever was read), when an area has no digit, or writing may lie
-// under the page's print (a Hidden mark); else as the strings the answer can be are likely.
+// under the page's print (a Hidden mark); else as the strings the answer can be are likely. The
+// correct answer read its likeliest way (BestTextReading) counts as the likeliest string when it
+// is at least half as likely as the likeliest reading of the marks (LikeliestReading).
 TReadAnswer JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkProblem& problem,
                         int unit, double temperature = kReadingTemperature);
 

@@ -22,7 +22,6 @@
 struct TGlyphReading {
     int span = 1;
     std::vector<TDigitProbabilities> pieces;
-    friend bool operator==(const TGlyphReading&, const TGlyphReading&) = default;
 };
 
 // One mark found in a writing area's cut-out.

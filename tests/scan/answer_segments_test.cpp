@@ -232,6 +232,30 @@ TEST(SegmentingWriting, KeepsTheReadingOfTouchingDigitsAsOneMark) {
     for (const TWrittenGlyph& g : separate.glyphs) EXPECT_TRUE(g.otherReadings.empty());
 }
 
+// A digit the pencil broke into two strokes side by side is found as two marks; the first keeps
+// the two's reading as one mark, for the reading to take where the string it tries reads better
+// so.
+TEST(SegmentingWriting, KeepsTheReadingOfTwoMarksSideBySideAsOne) {
+    QImage image = blankCutOut();
+    const std::vector<Drawn> drawn = write(image, QStringLiteral("0"), 80, 40, kLineRow - 1, 0);
+    const QRect zero = drawn[0].ink;
+    {
+        QPainter painter(&image);
+        painter.fillRect(QRect(zero.center().x() - 1, zero.top() - 2, 2, zero.height() + 4),
+                         QColor(250, 250, 250));
+    }
+    const TSegmentation found = SegmentAnswer(requestOf(image), classifierOf(drawn));
+    ASSERT_TRUE(found.failure.isEmpty()) << found.failure.toStdString();
+    ASSERT_EQ(kinds(found.glyphs), "DD") << readOf(found.glyphs);
+    ASSERT_EQ(found.glyphs[0].otherReadings.size(), 1u);
+    const TGlyphReading& one = found.glyphs[0].otherReadings[0];
+    EXPECT_EQ(one.span, 2);
+    ASSERT_EQ(one.pieces.size(), 1u);
+    EXPECT_EQ(std::max_element(one.pieces[0].begin(), one.pieces[0].end()) - one.pieces[0].begin(),
+              0);
+    EXPECT_TRUE(found.glyphs[1].otherReadings.empty());
+}
+
 // A point written on the blank's line (a thick one, 0.5 mm) loses to the line's removal the part
 // the line covers: what is left is flat, but it is the point, as sure as one written above it.
 TEST(SegmentingWriting, APointOnTheLineIsSure) {
