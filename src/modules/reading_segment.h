@@ -60,6 +60,15 @@ using TSegmentClassifier =
     std::function<bool(const std::vector<TSegmentMark>& marks,
                        std::vector<TSegmentProbabilities>* verdicts, std::string* failure)>;
 
+// Another way to read the ink of `span` digit marks found next to each other (from the one that
+// holds it): as these pieces, left to right, each with the classifier's verdict. Digits that
+// touch are parted one way, and the reading may find another way better for the string it tries:
+// the marks as one digit, or parted at another column.
+struct TSegmentReading {
+    int span = 1;
+    std::vector<TSegmentProbabilities> pieces;
+};
+
 // One mark found, left to right.
 struct TSegmentGlyph {
     // Hidden: pencil along a line of print with no digit beside it, that the print may hide.
@@ -68,6 +77,8 @@ struct TSegmentGlyph {
     TSegmentRect box;
     TSegmentProbabilities probabilities{};  // Digit
     bool hidden = false;  // Digit: it touches the page's print, which may hide some of it
+    std::vector<TSegmentReading>
+        otherReadings;    // Digit: its ink (and its neighbours') read otherwise
     double sureness = 0;  // Point: that it is the decimal point; Word: that it reads "cm"
 };
 

@@ -115,6 +115,8 @@ constexpr double kPartHeight = 0.6;
 constexpr double kLetterPartHeight = 0.4;
 // Several marks may touch (a pupil's "15cm8mm" in one stroke): parts are tried again.
 constexpr int kPartingRounds = 4;
+// Two digit blobs no further apart than this share of the digits' height may be one digit.
+constexpr double kBrokenGap = 0.05;
 
 // One mark as it is being found: the connected components it is made of and, for a part of
 // digits that touched, the columns it keeps.
@@ -316,14 +318,15 @@ Print printOf(const cv::Mat& grey, const cv::Mat& ink, const cv::Mat& printed,
 
 // Takes the blank's line out of ink: the rows in the band that are mostly ink, each column of
 // them cleared unless a stroke runs on above and below it (a digit written across the line).
-void removeLine(cv::Mat& ink, int lineRow, int reach) {
-    if (lineRow < 0) return;
+// Returns the rows taken out, first and last ({-1, -1} for none).
+std::pair<int, int> removeLine(cv::Mat& ink, int lineRow, int reach) {
+    if (lineRow < 0) return {-1, -1};
     const int first = std::max(0, lineRow - reach);
     const int last = std::min(ink.rows - 1, lineRow + reach);
     std::vector<int> rows;
     for (int y = first; y <= last; ++y)
         if (cv::countNonZero(ink.row(y)) >= kLineShare * ink.cols) rows.push_back(y);
-    if (rows.empty()) return;
+    if (rows.empty()) return {-1, -1};
     const int top = rows.front();
     const int bottom = rows.back();
     const auto inkNear = [&ink](int x, int y) {
@@ -342,6 +345,7 @@ void removeLine(cv::Mat& ink, int lineRow, int reach) {
         std::uint8_t* row = ink.ptr<std::uint8_t>(y);
         for (int x = 0; x < ink.cols; ++x) row[x] = crossed[std::size_t(x)] ? 255 : 0;
     }
+    return {top, bottom};
 }
 
 Blob merged(const Blob& a, const Blob& b) {
@@ -486,9 +490,18 @@ float digitSureness(const TSegmentProbabilities& p) {
     return *std::max_element(p.begin(), p.begin() + kSegmentClasses - 1);
 }
 
+// Another reading of the ink of the marks `covers` names, left to right: as these pieces.
+struct OtherReading {
+    std::vector<int> covers;
+    std::vector<TSegmentProbabilities> pieces;
+};
+
 struct Classified {
     Blob blob;
     TSegmentProbabilities probabilities{};
+    int id = 0;  // the mark's own, for the other readings that cover it
+    std::vector<OtherReading> otherReadings;  // those that begin with this mark
+    bool leftWhole = false;                   // cut and left whole in an earlier round
 };
 
 // The columns to try cutting a blob at: where its ink is thinnest, and evenly across.
@@ -532,11 +545,13 @@ std::vector<int> cutColumns(const Blob& blob, const cv::Mat& labels, int height)
 // likeliest digits are likelier together than the whole as one digit wins.
 bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::Mat& grey,
                         const cv::Mat& labels, int paper, const TSegmentClassifier& classify,
-                        const std::function<bool(const cv::Rect&)>& isLetter,
+                        const std::function<bool(const cv::Rect&)>& isLetter, int& nextId,
                         std::string* failure) {
     std::vector<TSegmentMark> marks;
     std::vector<std::pair<std::size_t, std::pair<Blob, Blob>>> trials;
     for (std::size_t i = 0; i < digits.size(); ++i) {
+        // A mark cut and left whole in an earlier round is left whole again.
+        if (digits[i].leftWhole) continue;
         const Blob& blob = digits[i].blob;
         const bool wide = blob.box.width >= kTouchingWide * height;
         const bool unsure = blob.box.width >= kTouchingAspect * height &&
@@ -561,6 +576,7 @@ bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::M
     if (!classify(marks, &verdicts, failure) || verdicts.size() != marks.size()) return false;
     std::vector<double> best(digits.size(), -1);
     std::vector<std::size_t> bestTrial(digits.size(), 0);
+    std::vector<bool> tried(digits.size(), false);
     // A part as low as a letter, where the pupil writes words, counts as sure as the classifier
     // is that it is no digit.
     const auto sureness = [&isLetter](const Blob& part, const TSegmentProbabilities& p) {
@@ -571,19 +587,47 @@ bool partTouchingDigits(std::vector<Classified>& digits, int height, const cv::M
         const std::size_t i = trials[t].first;
         const double together = double(sureness(trials[t].second.first, verdicts[2 * t])) *
                                 sureness(trials[t].second.second, verdicts[2 * t + 1]);
+        tried[i] = true;
         if (together > best[i]) {
             best[i] = together;
             bestTrial[i] = t;
         }
     }
+    const auto parts = [&](std::size_t i) {
+        return best[i] >= kSurePair && best[i] > digitSureness(digits[i].probabilities);
+    };
+    // Whatever was read over a mark that is parted now reads over its two parts, each its own id.
+    std::vector<int> leftIds(digits.size(), -1);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (!parts(i)) continue;
+        leftIds[i] = nextId;
+        nextId += 2;
+        for (Classified& other : digits)
+            for (OtherReading& reading : other.otherReadings)
+                if (const auto at =
+                        std::find(reading.covers.begin(), reading.covers.end(), digits[i].id);
+                    at != reading.covers.end()) {
+                    *at = leftIds[i] + 1;
+                    reading.covers.insert(at, leftIds[i]);
+                }
+    }
     std::vector<Classified> parted;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (best[i] >= kSurePair && best[i] > digitSureness(digits[i].probabilities)) {
+        Classified& digit = digits[i];
+        if (parts(i)) {
             const std::size_t t = bestTrial[i];
-            parted.push_back({trials[t].second.first, verdicts[2 * t]});
-            parted.push_back({trials[t].second.second, verdicts[2 * t + 1]});
+            const int left = leftIds[i];
+            const int right = left + 1;
+            Classified first{trials[t].second.first, verdicts[2 * t], left,
+                             std::move(digit.otherReadings)};
+            // The reading may take the two parts as the one digit they were.
+            first.otherReadings.push_back({{left, right}, {digit.probabilities}});
+            parted.push_back(std::move(first));
+            parted.push_back({trials[t].second.second, verdicts[2 * t + 1], right, {}});
         } else {
-            parted.push_back(digits[i]);
+            // Tried again, it would be left whole again.
+            digit.leftWhole = digit.leftWhole || tried[i];
+            parted.push_back(std::move(digit));
         }
     }
     digits = std::move(parted);
@@ -623,6 +667,37 @@ double cmSureness(int crossings) {
     return crossings == kCmCrossings ? kSureWord : crossings >= kMmCrossings ? 1 - kSureWord : 0.5;
 }
 
+// The other readings of the digits found, each on the glyph it begins with, as long as the marks
+// it covers are still digit glyphs next to each other, in its order (a mark moved out among the
+// letters or another blank's takes those readings with it).
+void addOtherReadings(std::vector<TSegmentGlyph>& glyphs, const std::vector<Classified>& digits) {
+    const auto same = [](const TSegmentRect& a, const cv::Rect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    std::vector<int> ids(glyphs.size(), -1);
+    std::vector<const Classified*> from(glyphs.size(), nullptr);
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        if (glyphs[g].kind != TSegmentGlyph::Kind::Digit) continue;
+        for (const Classified& digit : digits)
+            if (same(glyphs[g].box, digit.blob.box) &&
+                std::find(ids.begin(), ids.end(), digit.id) == ids.end()) {
+                ids[g] = digit.id;
+                from[g] = &digit;
+                break;
+            }
+    }
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        if (!from[g]) continue;
+        for (const OtherReading& reading : from[g]->otherReadings) {
+            bool inOrder = g + reading.covers.size() <= glyphs.size();
+            for (std::size_t k = 0; inOrder && k < reading.covers.size(); ++k)
+                inOrder = ids[g + k] == reading.covers[k];
+            if (inOrder)
+                glyphs[g].otherReadings.push_back({int(reading.covers.size()), reading.pieces});
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
@@ -648,7 +723,7 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     cv::threshold(grey, ink, kInkShare * paper, 255, cv::THRESH_BINARY_INV);
     const Print print = printOf(grey, ink, printed, rects, input.lineRow, input.lineReach);
     ink.setTo(0, print.ink);
-    removeLine(ink, input.lineRow, input.lineReach);
+    const std::pair<int, int> lineRows = removeLine(ink, input.lineRow, input.lineReach);
     cv::Mat nearPrint;
     cv::dilate(print.ink, nearPrint,
                cv::getStructuringElement(cv::MORPH_RECT,
@@ -721,15 +796,33 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
     for (const Blob& blob : large) (isLetter(blob.box) ? letterBlobs : digitBlobs).push_back(blob);
     std::vector<Classified> digits;
     if (!digitBlobs.empty()) {
+        std::sort(digitBlobs.begin(), digitBlobs.end(),
+                  [](const Blob& a, const Blob& b) { return a.box.x < b.box.x; });
         std::vector<TSegmentMark> marks;
         for (const Blob& blob : digitBlobs) marks.push_back(markOf(blob, grey, labels, paper));
+        // Two blobs side by side, all but touching, may be one digit the pencil broke: the reading
+        // may take them as one.
+        std::vector<std::size_t> together;
+        for (std::size_t i = 0; i + 1 < digitBlobs.size(); ++i)
+            if (-overlapAcross(digitBlobs[i].box, digitBlobs[i + 1].box) <= kBrokenGap * height) {
+                marks.push_back(
+                    markOf(merged(digitBlobs[i], digitBlobs[i + 1]), grey, labels, paper));
+                together.push_back(i);
+            }
         std::vector<TSegmentProbabilities> verdicts;
         if (!classify(marks, &verdicts, failure) || verdicts.size() != marks.size()) return false;
         for (std::size_t i = 0; i < digitBlobs.size(); ++i)
-            digits.push_back({digitBlobs[i], verdicts[i]});
+            digits.push_back({digitBlobs[i], verdicts[i], int(i), {}});
+        for (std::size_t k = 0; k < together.size(); ++k) {
+            const int i = int(together[k]);
+            digits[std::size_t(i)].otherReadings.push_back(
+                {{i, i + 1}, {verdicts[digitBlobs.size() + k]}});
+        }
     }
+    int nextId = int(digits.size());
     for (int round = 0; round < kPartingRounds; ++round)
-        if (!partTouchingDigits(digits, height, grey, labels, paper, classify, isLetter, failure))
+        if (!partTouchingDigits(digits, height, grey, labels, paper, classify, isLetter, nextId,
+                                failure))
             return false;
     // Digits parted from another blank's that touched them are that blank's.
     std::erase_if(digits, [&](const Classified& digit) { return anothers(digit.blob.box); });
@@ -808,9 +901,19 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
         point.box = {blob.box.x, blob.box.y, blob.box.width, blob.box.height};
         // A point a pupil makes is a round dot of some size; the smallest blobs and strokes may
         // be dust or a slip of the pencil.
-        const bool round = std::max(blob.box.width, blob.box.height) <=
-                           kPointRoundness * std::min(blob.box.width, blob.box.height);
-        point.sureness = blob.area >= 3 * kSpeckPixels && round ? kSurePoint : kDoubtfulPoint;
+        // A point written on the blank's line lost the part of it the line covered: it is
+        // measured with those rows given back.
+        int pointHeight = blob.box.height;
+        int pointArea = blob.area;
+        if (lineRows.first >= 0 &&
+            (blob.box.y + blob.box.height == lineRows.first || blob.box.y == lineRows.second + 1)) {
+            const int lineHeight = lineRows.second - lineRows.first + 1;
+            pointHeight += lineHeight;
+            pointArea += lineHeight * blob.box.width;
+        }
+        const bool round = std::max(blob.box.width, pointHeight) <=
+                           kPointRoundness * std::min(blob.box.width, pointHeight);
+        point.sureness = pointArea >= 3 * kSpeckPixels && round ? kSurePoint : kDoubtfulPoint;
         const auto same = std::find_if(points.begin(), points.end(), [&](const auto& other) {
             return digitAfter(centreX(other.box)) == after;
         });
@@ -893,5 +996,6 @@ extern "C" __attribute__((visibility("default"))) bool oxtavelSegmentAnswer(
                      [&](const TSegmentGlyph& a, const TSegmentGlyph& b) {
                          return centreX(a.box) < centreX(b.box);
                      });
+    addOtherReadings(*glyphs, digits);
     return true;
 }

@@ -20,6 +20,9 @@ constexpr double kLeastSure = 0.3;
 constexpr double kMargin = 20;
 constexpr double kDigitMargin = 3;
 constexpr double kNeitherLeft = 0.1;
+// The correct answer read another way than the likeliest string is taken for the likeliest when
+// it is at least this share as likely.
+constexpr double kNearlyLikeliest = 0.5;
 // Two digit marks touch when the second begins no further than this right of the first's end
 // (pixels of the cut-out).
 constexpr int kJoinedGap = 1;
@@ -201,10 +204,55 @@ TDigitProbabilities Calibrated(const TDigitProbabilities& probabilities, double 
 
 namespace {
 
+// The likeliest digit other than `index` over `index`'s probability (no digit left aside); large
+// when index is unlikely.
+double rivalShare(const TDigitProbabilities& p, int index) {
+    double rival = 0;
+    for (int d = 0; d < kNotADigit; ++d)
+        if (d != index) rival = std::max(rival, double(p[std::size_t(d)]));
+    return p[std::size_t(index)] > 0 ? rival / p[std::size_t(index)] : 1e30;
+}
+
 TDigitProbabilities glyphProbabilities(const TWrittenGlyph& glyph, double temperature) {
     // Print may hide part of the mark: what the classifier says of it counts less.
     return Calibrated(glyph.probabilities,
                       glyph.hidden ? temperature * kHiddenTemperature : temperature);
+}
+
+// Whether glyphs[i …] begin with the span of digit marks another reading covers; and whether
+// print may hide any of them.
+bool spansDigits(const std::vector<TWrittenGlyph>& glyphs, std::size_t i,
+                 const TGlyphReading& other, bool* hidden) {
+    if (other.span < 1 || i + std::size_t(other.span) > glyphs.size()) return false;
+    for (std::size_t k = i; k < i + std::size_t(other.span); ++k) {
+        if (glyphs[k].kind != TWrittenGlyph::Kind::Digit) return false;
+        *hidden = *hidden || glyphs[k].hidden;
+    }
+    return true;
+}
+
+// The probability that another reading of the marks from glyphs[i] (segmentation's, of digits
+// it parted: the marks as one digit) reads text's digits from `digits` on, its pieces one digit
+// each; 0 when it cannot. It counts as its pieces' probabilities alone, as segmentation's own
+// way does: the classifier's verdicts weigh the ways. *worst (when given) becomes the largest
+// share of a piece's digit any other digit has.
+double otherReadingProbability(const ParsedText& text, const std::vector<TWrittenGlyph>& glyphs,
+                               std::size_t i, const TGlyphReading& other, int digits,
+                               double temperature, double* worst) {
+    bool hidden = false;
+    if (!spansDigits(glyphs, i, other, &hidden) ||
+        digits + other.pieces.size() > std::size_t(text.digits.size()))
+        return 0;
+    double probability = 1;
+    for (std::size_t k = 0; k < other.pieces.size(); ++k) {
+        const QChar c = text.digits.at(digits + qsizetype(k));
+        const int index = c == u'?' ? kNotADigit : c.digitValue();
+        const TDigitProbabilities p =
+            Calibrated(other.pieces[k], hidden ? temperature * kHiddenTemperature : temperature);
+        probability *= p[std::size_t(index)];
+        if (worst) *worst = std::max(*worst, rivalShare(p, index));
+    }
+    return probability;
 }
 
 // The probability of text's reading of glyphs[i …], digits of text read so far and its words
@@ -235,6 +283,17 @@ double alignedProbability(const ParsedText& text, const std::vector<TWrittenGlyp
             }
             if (passOver && !text.digits.contains(u'?'))
                 probability += p[kNotADigit] * next(digits, words, pointsUsed);
+            // The ink read another way (as one digit, or parted elsewhere), the likeliest way.
+            for (const TGlyphReading& other : glyph.otherReadings) {
+                const double q =
+                    otherReadingProbability(text, glyphs, i, other, digits, temperature, nullptr);
+                if (q > 0)
+                    probability =
+                        std::max(probability,
+                                 q * alignedProbability(text, glyphs, i + std::size_t(other.span),
+                                                        digits + int(other.pieces.size()), words,
+                                                        pointsUsed, temperature, passOver));
+            }
             return probability;
         }
         case TWrittenGlyph::Kind::Point: {
@@ -261,6 +320,129 @@ double TextProbability(QStringView text, const std::vector<TWrittenGlyph>& glyph
     const ParsedText parsed = parse(text);
     if (!parsed.valid || parsed.points.size() > 8 * sizeof(unsigned)) return 0;
     return alignedProbability(parsed, glyphs, 0, 0, 0, 0, temperature, passOver);
+}
+
+namespace {
+
+// The likeliest way to read glyphs[i …] as the rest of text (no mark passed over): its
+// probability and the largest rival share of a digit on the way.
+TTextReading bestReadingFrom(const ParsedText& text, const std::vector<TWrittenGlyph>& glyphs,
+                             std::size_t i, int digits, std::size_t words, unsigned pointsUsed,
+                             double temperature) {
+    if (i == glyphs.size()) {
+        if (digits != text.digits.size() || words != text.words.size()) return {};
+        TTextReading end{1, 0};
+        for (std::size_t j = 0; j < text.points.size(); ++j)
+            if (!(pointsUsed & (1u << j))) end.probability *= kPointNotFound;
+        return end;
+    }
+    const TWrittenGlyph& glyph = glyphs[i];
+    const auto then = [&](double p, double rival, std::size_t to, int d, std::size_t w,
+                          unsigned used) {
+        if (p <= 0) return TTextReading{};
+        TTextReading rest = bestReadingFrom(text, glyphs, to, d, w, used, temperature);
+        return TTextReading{p * rest.probability, std::max(rival, rest.rivalDigit)};
+    };
+    switch (glyph.kind) {
+        case TWrittenGlyph::Kind::Digit: {
+            TTextReading best;
+            if (digits < text.digits.size()) {
+                const QChar c = text.digits.at(digits);
+                const int index = c == u'?' ? kNotADigit : c.digitValue();
+                const TDigitProbabilities p = glyphProbabilities(glyph, temperature);
+                best = then(p[std::size_t(index)], rivalShare(p, index), i + 1, digits + 1, words,
+                            pointsUsed);
+            }
+            for (const TGlyphReading& other : glyph.otherReadings) {
+                double rival = 0;
+                const double p =
+                    otherReadingProbability(text, glyphs, i, other, digits, temperature, &rival);
+                const TTextReading way = then(p, rival, i + std::size_t(other.span),
+                                              digits + int(other.pieces.size()), words, pointsUsed);
+                if (way.probability > best.probability) best = way;
+            }
+            return best;
+        }
+        case TWrittenGlyph::Kind::Point:
+            for (std::size_t j = 0; j < text.points.size(); ++j)
+                if (text.points[j] == digits && !(pointsUsed & (1u << j)))
+                    return then(glyph.sureness, 0, i + 1, digits, words, pointsUsed | (1u << j));
+            return then(1 - glyph.sureness, 0, i + 1, digits, words, pointsUsed);
+        case TWrittenGlyph::Kind::Word: {
+            if (words >= text.words.size() || text.words[words].first != digits) return {};
+            const double p = text.words[words].second ? glyph.sureness : 1 - glyph.sureness;
+            return then(p, 0, i + 1, digits, words + 1, pointsUsed);
+        }
+        case TWrittenGlyph::Kind::Hidden:
+            return then(1, 0, i + 1, digits, words, pointsUsed);
+    }
+    return {};
+}
+
+}  // namespace
+
+TTextReading BestTextReading(QStringView text, const std::vector<TWrittenGlyph>& glyphs,
+                             double temperature) {
+    const ParsedText parsed = parse(text);
+    if (!parsed.valid || parsed.points.size() > 8 * sizeof(unsigned)) return {};
+    return bestReadingFrom(parsed, glyphs, 0, 0, 0, 0, temperature);
+}
+
+TLikeliestReading LikeliestReading(const std::vector<TWrittenGlyph>& glyphs, double temperature) {
+    // From the last mark back: the likeliest reading of glyphs[i …] for each i.
+    std::vector<TLikeliestReading> from(glyphs.size() + 1);
+    from[glyphs.size()] = {QString(), 1};
+    const auto likeliest = [](const TDigitProbabilities& p) {
+        return int(std::max_element(p.begin(), p.end()) - p.begin());
+    };
+    const auto digitText = [](int index) {
+        return index == kNotADigit ? QString() : QString(QChar(u'0' + index));
+    };
+    for (std::size_t i = glyphs.size(); i-- > 0;) {
+        const TWrittenGlyph& glyph = glyphs[i];
+        TLikeliestReading& best = from[i];
+        switch (glyph.kind) {
+            case TWrittenGlyph::Kind::Digit: {
+                const TDigitProbabilities p = glyphProbabilities(glyph, temperature);
+                const int index = likeliest(p);
+                best = {digitText(index) + from[i + 1].text,
+                        p[std::size_t(index)] * from[i + 1].probability};
+                for (const TGlyphReading& other : glyph.otherReadings) {
+                    bool hidden = false;
+                    if (!spansDigits(glyphs, i, other, &hidden)) continue;
+                    // A reading whose piece is likelier no digit reads nothing there.
+                    TLikeliestReading way{QString(), 1};
+                    for (const TDigitProbabilities& piece : other.pieces) {
+                        const TDigitProbabilities q = Calibrated(
+                            piece, hidden ? temperature * kHiddenTemperature : temperature);
+                        const int d = likeliest(q);
+                        if (d == kNotADigit) way.probability = 0;
+                        way.text += digitText(d);
+                        way.probability *= q[std::size_t(d)];
+                    }
+                    const TLikeliestReading& rest = from[i + std::size_t(other.span)];
+                    way.text += rest.text;
+                    way.probability *= rest.probability;
+                    if (way.probability > best.probability) best = way;
+                }
+                break;
+            }
+            case TWrittenGlyph::Kind::Point:
+                best = {
+                    (glyph.sureness >= 0.5 ? QStringLiteral(".") : QString()) + from[i + 1].text,
+                    std::max(glyph.sureness, 1 - glyph.sureness) * from[i + 1].probability};
+                break;
+            case TWrittenGlyph::Kind::Word:
+                best = {(glyph.sureness >= 0.5 ? QStringLiteral("cm") : QStringLiteral("mm")) +
+                            from[i + 1].text,
+                        std::max(glyph.sureness, 1 - glyph.sureness) * from[i + 1].probability};
+                break;
+            case TWrittenGlyph::Kind::Hidden:
+                best = from[i + 1];
+                break;
+        }
+    }
+    return from.front();
 }
 
 double SecondDigitRatio(const std::vector<TWrittenGlyph>& glyphs, double temperature) {
@@ -355,7 +537,12 @@ TReadAnswer JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkProbl
     // The likeliest string of all, marks that are likelier no digit passed over; and how likely
     // the strings the answer can be are.
     QStringList likeliest;
-    for (const TWrittenArea& area : areas) likeliest << LikeliestText(area.glyphs);
+    double likeliestProbability = 1;
+    for (const TWrittenArea& area : areas) {
+        const TLikeliestReading reading = LikeliestReading(area.glyphs, temperature);
+        likeliest << reading.text;
+        likeliestProbability *= reading.probability;
+    }
     const QString likeliestText = joined(likeliest, unit);
     double correct = 0;
     double endReading = 0;
@@ -365,15 +552,35 @@ TReadAnswer JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkProbl
     double secondDigit = 0;
     for (const TWrittenArea& area : areas)
         secondDigit = std::max(secondDigit, SecondDigitRatio(area.glyphs, temperature));
+    // The correct answer read the likeliest way it can be: its digits' closest rival there.
+    double correctRival = 0;
+    QString correctText;
+    double correctBest = 0;
     for (const TReadingCandidate& candidate : ReadingCandidates(problem, unit)) {
-        // The correct answer with every mark read as one of its digits: a mark passed over as
-        // no digit might be one the answer does not have.
-        const double p = probabilityOf(candidate.parts, candidate.kind != Kind::Correct);
-        const bool isLikeliest = joined(candidate.parts, unit) == likeliestText;
         if (candidate.kind == Kind::Correct) {
-            correct += p;
-            likeliestIsCorrect = likeliestIsCorrect || isLikeliest;
-        } else if (candidate.kind == Kind::EndReading) {
+            // Every mark read as one of the answer's digits: a mark passed over as no digit might
+            // be one the answer does not have.
+            if (candidate.parts.size() != qsizetype(areas.size())) continue;
+            TTextReading way{1, 0};
+            for (std::size_t i = 0; i < areas.size(); ++i) {
+                const TTextReading part =
+                    BestTextReading(candidate.parts.at(qsizetype(i)), areas[i].glyphs, temperature);
+                way.probability *= part.probability;
+                way.rivalDigit = std::max(way.rivalDigit, part.rivalDigit);
+            }
+            correct += way.probability;
+            if (way.probability > correctBest) {
+                correctBest = way.probability;
+                correctRival = way.rivalDigit;
+                correctText = joined(candidate.parts, unit);
+            }
+            likeliestIsCorrect =
+                likeliestIsCorrect || joined(candidate.parts, unit) == likeliestText;
+            continue;
+        }
+        const double p = probabilityOf(candidate.parts, true);
+        const bool isLikeliest = joined(candidate.parts, unit) == likeliestText;
+        if (candidate.kind == Kind::EndReading) {
             endReading += p;
             likeliestIsEndReading = likeliestIsEndReading || isLikeliest;
         } else {
@@ -393,17 +600,23 @@ TReadAnswer JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkProbl
         }
         return false;
     };
-    const auto sure = [&](double p, double rival) {
+    const auto sure = [&](double p, double rival, double digitRival) {
         return p >= kLeastSure && p >= kMargin * std::max(nearMiss, rival) &&
-               secondDigit * kDigitMargin <= 1;
+               digitRival * kDigitMargin <= 1;
     };
+    // The correct answer read another way than the likeliest (digits that touch read as parted
+    // elsewhere or as one, a wide digit read whole where segmentation parted it) may still be
+    // sure, when that way is nearly as likely as the likeliest.
+    const bool correctNearlyLikeliest =
+        correctBest > 0 && correctBest >= kNearlyLikeliest * likeliestProbability;
     // Writing that the print may hide could make the answer another: neither ○ nor まちがい例.
     if (hidden) {
         result.suggestion = TReadingSuggestion::Unsure;
         result.confidence = probabilityOf(free);
-    } else if (likeliestIsCorrect && sure(correct, endReading)) {
-        result = {likeliestText, correct, TReadingSuggestion::Correct};
-    } else if (likeliestIsEndReading && sure(endReading, correct)) {
+    } else if ((likeliestIsCorrect || correctNearlyLikeliest) &&
+               sure(correct, endReading, correctRival)) {
+        result = {correctText, correct, TReadingSuggestion::Correct};
+    } else if (likeliestIsEndReading && sure(endReading, correct, secondDigit)) {
         result = {likeliestText, endReading, TReadingSuggestion::EndReading};
     } else if (correct + endReading <= kNeitherLeft && !result.reading.contains(u'?') &&
                !pointJoined()) {

@@ -71,9 +71,33 @@ inline constexpr double kReadingTemperature = 1.0;
 // text has its point and one less it where text has none, a small chance for a point text has
 // where none was found, and the words' sureness; a mark may also be passed over as no digit at
 // all, with that probability (when passOver, and not when text holds a "?", a mark read as no
-// digit), and the ways to read text so are summed. 0 when text cannot be read in the marks.
+// digit), and the ways to read text so are summed. Digit marks segmentation parted from one blob
+// may also be read its other way (TWrittenGlyph::otherReadings: the marks as one digit), the
+// likelier way counting. 0 when text cannot be read in the marks.
 double TextProbability(QStringView text, const std::vector<TWrittenGlyph>& glyphs,
                        double temperature = kReadingTemperature, bool passOver = true);
+
+// The likeliest way to read one writing area's marks as text, every digit mark read as one of
+// text's digits (segmentation's marks, or another way it kept to read their ink): its
+// probability, as TextProbability has it, and, at the digit where they come closest, how likely
+// the likeliest other digit is against text's (0 … , above 1 where another digit is likelier;
+// 0 for no digits). Probability 0 when text cannot be read in the marks.
+struct TTextReading {
+    double probability = 0;
+    double rivalDigit = 0;
+};
+TTextReading BestTextReading(QStringView text, const std::vector<TWrittenGlyph>& glyphs,
+                             double temperature = kReadingTemperature);
+
+// The likeliest string the marks are, each read the likeliest way (segmentation's marks, or
+// another way it kept to read their ink), a mark likelier no digit left out; and its probability:
+// the product of each digit's, point's and word's likeliest class.
+struct TLikeliestReading {
+    QString text;
+    double probability = 0;
+};
+TLikeliestReading LikeliestReading(const std::vector<TWrittenGlyph>& glyphs,
+                                   double temperature = kReadingTemperature);
 
 // How much less likely than its likeliest digit the second likeliest is, at the digit mark
 // where they come closest (0 … 1; 0 for no digit marks): "no digit" left aside.
@@ -97,7 +121,9 @@ struct TWrittenArea {
 // The answer's suggestion from its areas (as many as the unit's blank has): Empty only when the
 // ink judgement found every one of them surely empty; Unsure when none is surely written but one
 // may be (the teacher looks whatever was read), when an area has no digit, or writing may lie
-// under the page's print (a Hidden mark); else as the strings the answer can be are likely.
+// under the page's print (a Hidden mark); else as the strings the answer can be are likely. The
+// correct answer read its likeliest way (BestTextReading) counts as the likeliest string when it
+// is at least half as likely as the likeliest reading of the marks (LikeliestReading).
 TReadAnswer JudgeAnswer(const std::vector<TWrittenArea>& areas, const TMarkProblem& problem,
                         int unit, double temperature = kReadingTemperature);
 

@@ -189,6 +189,10 @@ TSegmentation SegmentAnswer(const TSegmentRequest& request, const TGlyphClassifi
         written.probabilities = glyph.probabilities;
         written.hidden = glyph.hidden;
         written.sureness = glyph.sureness;
+        for (const TSegmentReading& other : glyph.otherReadings)
+            written.otherReadings.push_back(
+                {other.span,
+                 std::vector<TDigitProbabilities>(other.pieces.begin(), other.pieces.end())});
         result.glyphs.push_back(written);
     }
     return result;

@@ -16,6 +16,14 @@
 // classifier, which the parting of touching digits asks as it goes: they are parted where the
 // classifier is surest of both halves.
 
+// Another way to read the ink of `span` digit marks found next to each other, from the first of
+// them: as pieces, left to right, each with the classifier's probabilities (the marks as one
+// digit, or digits that touch parted at another column).
+struct TGlyphReading {
+    int span = 1;
+    std::vector<TDigitProbabilities> pieces;
+};
+
 // One mark found in a writing area's cut-out.
 struct TWrittenGlyph {
     enum class Kind {
@@ -31,6 +39,8 @@ struct TWrittenGlyph {
     // (a unit's word, the ruler's end), which may hide part of it.
     TDigitProbabilities probabilities{};
     bool hidden = false;
+    // Digit: the other ways its ink, with the digit marks after it, may be read.
+    std::vector<TGlyphReading> otherReadings;
     // Point: how surely it is the decimal point rather than a speck or a stray touch, 0 … 1.
     // Word: how surely it reads "cm" rather than "mm", 0 … 1.
     double sureness = 0;

@@ -53,6 +53,18 @@ TWrittenGlyph word(double cm) {
     glyph.sureness = cm;
     return glyph;
 }
+// Digit marks segmentation parted from one blob, the first holding the blob's reading as the
+// one digit it may have been.
+std::vector<TWrittenGlyph> partedFrom(TWrittenGlyph whole, std::vector<TWrittenGlyph> parts) {
+    parts.front().otherReadings.push_back({int(parts.size()), {whole.probabilities}});
+    return parts;
+}
+// glyphs with more after them.
+std::vector<TWrittenGlyph> operator+(std::vector<TWrittenGlyph> glyphs,
+                                     const std::vector<TWrittenGlyph>& more) {
+    glyphs.insert(glyphs.end(), more.begin(), more.end());
+    return glyphs;
+}
 // A written area of glyphs left to right, each mark 20 pixels wide: `step` pixels from one
 // mark's left edge to the next (30: apart; less than 21: touching).
 TWrittenArea area(std::vector<TWrittenGlyph> glyphs, int step = 30) {
@@ -194,8 +206,52 @@ INSTANTIATE_TEST_SUITE_P(
                        0.99 * 0.8 * 0.99 * 0.7},
         ProbabilityRow{"AWordMissing", "1cm2mm", {sure(1), word(0.8), sure(2)}, 0},
         ProbabilityRow{"AWordElsewhere", "12cm", {sure(1), word(0.8), sure(2)}, 0},
-        ProbabilityRow{"NoDigitAtAll", "1?", {sure(1), digit({{kNotADigit, 0.7}})}, 0.99 * 0.7}),
+        ProbabilityRow{"NoDigitAtAll", "1?", {sure(1), digit({{kNotADigit, 0.7}})}, 0.99 * 0.7},
+        // Two marks parted from one blob may be read as the one digit the blob was, or as
+        // parted, whichever reads the string likelier.
+        ProbabilityRow{"PartedMarksReadAsTheOneDigitTheyWere", "8",
+                       partedFrom(digit({{8, 0.9}}), {digit({{1, 0.7}}), digit({{2, 0.7}})}), 0.9,
+                       false},
+        ProbabilityRow{"PartedMarksReadAsParted", "12",
+                       partedFrom(digit({{8, 0.9}}), {digit({{1, 0.7}}), digit({{2, 0.7}})}),
+                       0.7 * 0.7},
+        ProbabilityRow{"PartedMarksReadWholeAmongOthers", "1.8",
+                       std::vector{sure(1), point(0.9)} +
+                           partedFrom(digit({{8, 0.9}}), {digit({{1, 0.7}}), digit({{2, 0.7}})}),
+                       0.99 * 0.9 * 0.9, false}),
     rowName<ProbabilityRow>);
+
+// The likeliest way to read marks as a string: parted marks read as parted or as the one digit
+// they were, whichever is likelier; and how near another digit comes on that way.
+TEST(BestTextReading, TakesTheLikeliestWayAndItsClosestRival) {
+    const std::vector<TWrittenGlyph> glyphs =
+        partedFrom(digit({{8, 0.9}, {3, 0.06}}), {digit({{1, 0.7}}), digit({{2, 0.7}})});
+    const TTextReading whole = BestTextReading(u"8", glyphs, 1);
+    EXPECT_NEAR(whole.probability, 0.9, 1e-6);
+    EXPECT_NEAR(whole.rivalDigit, 0.06 / 0.9, 1e-6);
+    const TTextReading parted = BestTextReading(u"12", glyphs, 1);
+    EXPECT_NEAR(parted.probability, 0.49, 1e-6);
+    EXPECT_NEAR(parted.rivalDigit, (0.3 / 10) / 0.7, 1e-6);
+    // No mark is passed over: the two marks are no one digit of their own.
+    const std::vector<TWrittenGlyph> apart{digit({{1, 0.7}}), digit({{2, 0.7}})};
+    EXPECT_EQ(BestTextReading(u"8", apart, 1).probability, 0);
+    // A digit read against the classifier: its rival is likelier than it.
+    EXPECT_GT(BestTextReading(u"3", glyphs, 1).rivalDigit, 1);
+}
+
+TEST(LikeliestReading, ReadsPartedMarksWholeWhenThatIsLikelier) {
+    const auto pair = [](double whole, int wholeDigit) {
+        return partedFrom(digit({{wholeDigit, whole}}), {digit({{1, 0.7}}), digit({{2, 0.7}})});
+    };
+    const TLikeliestReading eight = LikeliestReading(std::vector{sure(1), point()} + pair(0.9, 8));
+    EXPECT_EQ(eight.text, QStringLiteral("1.8"));
+    EXPECT_NEAR(eight.probability, 0.99 * 0.99 * 0.9, 1e-6);
+    const TLikeliestReading twelve = LikeliestReading(pair(0.4, 8));
+    EXPECT_EQ(twelve.text, QStringLiteral("12"));
+    EXPECT_NEAR(twelve.probability, 0.49, 1e-6);
+    // A blob likelier no digit as one is read as its parts.
+    EXPECT_EQ(LikeliestReading(pair(0.99, kNotADigit)).text, QStringLiteral("12"));
+}
 
 TEST(FreeReading, TakesEachMarkAsItIsLikeliest) {
     EXPECT_EQ(FreeReading({digit({{1, 0.6}, {7, 0.4}}), point(0.7), digit({{kNotADigit, 0.6}}),
@@ -342,6 +398,35 @@ INSTANTIATE_TEST_SUITE_P(
                              {area({sure(1), digit({{kNotADigit, 0.9}}), point(), sure(4)})},
                              S::Unsure,
                              "1?.4"},
+                    // A wide digit segmentation parted in two, read whole: the correct answer,
+                    // as likely as any other reading of the marks.
+                    JudgeRow{"AWideDigitPartedInTwoReadWhole",
+                             u"cm",
+                             {20, 118},
+                             {area(std::vector{sure(1), sure(1), point()} +
+                                   partedFrom(digit({{8, 0.97}}),
+                                              {digit({{1, 0.8}}), digit({{2, 0.8}})}))},
+                             S::Correct,
+                             "11.8"},
+                    // Read whole, it is not sure: the teacher looks.
+                    JudgeRow{"AWideDigitReadWholeNoSurerThanAnother",
+                             u"cm",
+                             {20, 118},
+                             {area(std::vector{sure(1), sure(1), point()} +
+                                   partedFrom(digit({{8, 0.5}, {3, 0.45}}),
+                                              {digit({{1, 0.8}}), digit({{2, 0.8}})}))},
+                             S::Unsure,
+                             "11.12"},
+                    // Parted, the marks are surely other digits than the answer's: the whole
+                    // read as the answer's digit, against the classifier's doubt, is no ○; but
+                    // the answer is not surely wrong either.
+                    JudgeRow{"PartedMarksDoubtfullyReadWholeAsTheAnswer",
+                             u"cm",
+                             {0, 138},
+                             {area(std::vector{sure(1), sure(3), point()} +
+                                   partedFrom(digit({{8, 0.3}}), {sure(1), sure(8)}))},
+                             S::Unsure,
+                             "13.18"},
                     JudgeRow{"NoUnitWithBothWords",
                              u"none",
                              {0, 124},

@@ -197,6 +197,92 @@ INSTANTIATE_TEST_SUITE_P(
                     WritingRow{"TouchingDigitsAndAPoint", "90.5", 70, kLineRow - 1, -3, "90.5", 8}),
     rowName<WritingRow>);
 
+// Digits that touch are parted, and the first part keeps the blob's reading as one mark, for
+// the reading to take where the string it tries reads better so (a wide digit parted in two).
+TEST(SegmentingWriting, KeepsTheReadingOfTouchingDigitsAsOneMark) {
+    QImage image = blankCutOut();
+    const std::vector<Drawn> drawn = write(image, QStringLiteral("12"), 80, 40, kLineRow - 1, -1);
+    // The stand-in takes a mark as wide as both digits together for an 8.
+    const QRect both = drawn[0].ink | drawn[1].ink;
+    const TGlyphClassifier parts = classifierOf(drawn);
+    const TGlyphClassifier classify = [&](const std::vector<QImage>& marks, QString* failure) {
+        std::vector<TDigitProbabilities> verdicts = parts(marks, failure);
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (std::abs(marks[i].width() - both.width()) <= 4 &&
+                std::abs(marks[i].height() - both.height()) <= 4) {
+                verdicts[i].fill(0.01f);
+                verdicts[i][8] = 0.6f;
+            }
+        return verdicts;
+    };
+    const TSegmentation found = SegmentAnswer(requestOf(image), classify);
+    ASSERT_TRUE(found.failure.isEmpty()) << found.failure.toStdString();
+    ASSERT_EQ(readOf(found.glyphs), "12");
+    ASSERT_EQ(found.glyphs[0].otherReadings.size(), 1u);
+    const TGlyphReading& whole = found.glyphs[0].otherReadings[0];
+    EXPECT_EQ(whole.span, 2);
+    ASSERT_EQ(whole.pieces.size(), 1u);
+    EXPECT_FLOAT_EQ(whole.pieces[0][8], 0.6f);
+    EXPECT_TRUE(found.glyphs[1].otherReadings.empty());
+    // Digits apart are no one mark.
+    QImage apart = blankCutOut();
+    const std::vector<Drawn> written = write(apart, QStringLiteral("12"), 80, 40, kLineRow - 1, 10);
+    const TSegmentation separate = SegmentAnswer(requestOf(apart), classifierOf(written));
+    ASSERT_EQ(readOf(separate.glyphs), "12");
+    for (const TWrittenGlyph& g : separate.glyphs) EXPECT_TRUE(g.otherReadings.empty());
+}
+
+// A digit the pencil broke into two strokes side by side is found as two marks; the first keeps
+// the two's reading as one mark, for the reading to take where the string it tries reads better
+// so.
+TEST(SegmentingWriting, KeepsTheReadingOfTwoMarksSideBySideAsOne) {
+    QImage image = blankCutOut();
+    const std::vector<Drawn> drawn = write(image, QStringLiteral("0"), 80, 40, kLineRow - 1, 0);
+    const QRect zero = drawn[0].ink;
+    {
+        QPainter painter(&image);
+        painter.fillRect(QRect(zero.center().x() - 1, zero.top() - 2, 2, zero.height() + 4),
+                         QColor(250, 250, 250));
+    }
+    const TSegmentation found = SegmentAnswer(requestOf(image), classifierOf(drawn));
+    ASSERT_TRUE(found.failure.isEmpty()) << found.failure.toStdString();
+    ASSERT_EQ(kinds(found.glyphs), "DD") << readOf(found.glyphs);
+    ASSERT_EQ(found.glyphs[0].otherReadings.size(), 1u);
+    const TGlyphReading& one = found.glyphs[0].otherReadings[0];
+    EXPECT_EQ(one.span, 2);
+    ASSERT_EQ(one.pieces.size(), 1u);
+    EXPECT_EQ(std::max_element(one.pieces[0].begin(), one.pieces[0].end()) - one.pieces[0].begin(),
+              0);
+    EXPECT_TRUE(found.glyphs[1].otherReadings.empty());
+}
+
+// A point written on the blank's line (a thick one, 0.5 mm) loses to the line's removal the part
+// the line covers: what is left is flat, but it is the point, as sure as one written above it.
+TEST(SegmentingWriting, APointOnTheLineIsSure) {
+    for (const double above : {3.0, 2.0, 1.5}) {
+        SCOPED_TRACE(testing::Message() << "the point's centre " << above << " px above the line");
+        QImage image = blankCutOut();
+        const std::vector<Drawn> three = write(image, QStringLiteral("3"), 70, 40, kLineRow - 1, 0);
+        const std::vector<Drawn> two =
+            write(image, QStringLiteral("2"), 70, three[0].ink.right() + 30, kLineRow - 1, 0);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(90, 90, 90));
+            painter.fillRect(QRectF(0, kLineRow - 2.5, kWidth, 5), QColor(30, 30, 30));
+            // A pencil's dab, 1.1 mm wide and 0.8 mm high.
+            painter.drawEllipse(QPointF(three[0].ink.right() + 15, kLineRow - above), 5.5, 4);
+        }
+        std::vector<Drawn> drawn = three;
+        drawn.insert(drawn.end(), two.begin(), two.end());
+        const TSegmentation found = SegmentAnswer(requestOf(image), classifierOf(drawn));
+        ASSERT_TRUE(found.failure.isEmpty()) << found.failure.toStdString();
+        ASSERT_EQ(kinds(found.glyphs), "DPD") << readOf(found.glyphs);
+        EXPECT_GT(found.glyphs[1].sureness, 0.9);
+    }
+}
+
 TEST(SegmentingWriting, JoinsTheStrokesOfABrokenDigit) {
     QImage image = blankCutOut();
     const std::vector<Drawn> drawn = write(image, QStringLiteral("47"), 80, 40, kLineRow - 1, 10);
