@@ -231,6 +231,14 @@ std::optional<TCommandLineError> outputOverInput(const TCommandPlan& plan) {
     return std::nullopt;
 }
 
+// The class list --roster names, read and checked whole: the one message that refuses it.
+std::optional<TCommandLineError> readRoster(const Given& given, TClassList* list) {
+    TClassListRead read = ReadClassListFile(given.value(TOption::Roster));
+    if (!read.list) return TCommandLineError{read.error, false, kExitUsage};
+    *list = std::move(*read.list);
+    return std::nullopt;
+}
+
 // The class set's options, checked; a plain --pdf stays one plain sheet.
 std::optional<TCommandLineError> readClassSet(const Given& given, TClassSetRequest* set) {
     if (given.isSet(TOption::Sheets)) {
@@ -263,16 +271,16 @@ std::optional<TCommandLineError> readClassSet(const Given& given, TClassSetReque
         set->code = *code;
     }
     if (given.isSet(TOption::Roster)) {
-        const TClassListRead read = ReadClassListFile(given.value(TOption::Roster));
-        if (!read.list) return TCommandLineError{read.error, false, kExitUsage};
-        const int pupils = int(read.list->pupils.size());
+        TClassList list;
+        if (std::optional<TCommandLineError> error = readRoster(given, &list)) return error;
+        const int pupils = int(list.pupils.size());
         if (given.isSet(TOption::Sheets) && set->sheets != pupils)
             return usage(QStringLiteral("--sheets %1 と名簿の人数（%2 人）が違います。名簿を使う"
                                         "ときは、--sheets を指定しなくても一人 1 枚になります。")
                              .arg(set->sheets)
                              .arg(pupils));
         set->sheets = pupils;
-        set->pupils = read.list->pupils;
+        set->pupils = std::move(list.pupils);
     }
     if (given.isSet(TOption::ScanMarks)) {
         const QString value = FoldTypedText(given.value(TOption::ScanMarks));
@@ -326,10 +334,9 @@ std::optional<TCommandLineError> readGrading(const Given& given,
     if (given.isSet(TOption::Grade)) {
         plan->action = TCommandAction::GradeWindow;
         if (given.isSet(TOption::Roster)) {
-            plan->rosterFile = given.value(TOption::Roster);
-            const TClassListRead read = ReadClassListFile(plan->rosterFile);
-            if (!read.list) return TCommandLineError{read.error, false, kExitUsage};
-            plan->roster = *read.list;
+            plan->roster.emplace();
+            if (std::optional<TCommandLineError> error = readRoster(given, &*plan->roster))
+                return error;
         }
         plan->scanFiles = given.valuesOf(TOption::Grade) + given.positional;
         for (const QString& file : plan->scanFiles)
@@ -521,6 +528,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
             QStringLiteral("--roster は「--pdf <file>」か「--grade <file>」と一緒に使います。"));
         return result;
     }
+    plan.rosterFile = given.value(TOption::Roster);
     const bool classSet = given.isSet(TOption::Sheets) || given.isSet(TOption::Answers) ||
                           given.isSet(TOption::Code) || given.isSet(TOption::ScanMarks) ||
                           (given.isSet(TOption::Roster) && pdf);
@@ -572,7 +580,6 @@ TCommandLine ParseCommandLine(const QStringList& arguments,
         return result;
     }
     if ((result.error = readClassSet(given, &plan.classSet))) return result;
-    if (given.isSet(TOption::Roster)) plan.rosterFile = given.value(TOption::Roster);
 
     const QStringList settingsFiles = given.valuesOf(TOption::Settings) + given.positional;
     if (settingsFiles.size() > 1) {

@@ -45,8 +45,8 @@ struct TCommandPlan {
     QString cropsDir;     // empty: no cut-outs written
     QString readingsCsv;  // empty: no answers read
     QString gradingFile;
-    // The class list named (--roster): read into classSet.pupils for a set, into roster for a
-    // grading.
+    // The class list named (--roster), read once: into classSet.pupils for a set, into roster
+    // for a grading.
     QString rosterFile;
     std::optional<TClassList> roster;
     QString reportPdf;  // empty: not written

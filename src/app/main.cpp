@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     if (plan.action == TCommandAction::ReadScan) return ReadScanFiles(plan);
     if (plan.action == TCommandAction::WriteGradingReports) return WriteGradingReports(plan);
     if (plan.action == TCommandAction::GradeWindow)
-        return RunGradingWindow(plan.scanFiles, plan.rosterFile);
+        return RunGradingWindow(plan.scanFiles,
+                                plan.roster ? plan.roster->pupils : std::vector<TPupil>());
 
     // A run without a window shows no text of Qt's own: its font is the form's. Qt lays out a
     // line edit's text in the application's font before the edit takes its parent's, and in a

@@ -98,8 +98,8 @@ void paintKeyMarks(QPainter& painter, const TSheetPlaces& places, int sheet) {
     painter.restore();
 }
 
-// A pupil's name in the date-and-name line's name field, on the line's baseline, a quarter of a
-// character in from its left end: whole, however long, narrowed and then made smaller to fit.
+// A pupil's name in the date-and-name line's name field, on the line's baseline, half an average
+// character in from either end: whole, however long, narrowed and then made smaller to fit.
 void paintPupilName(QPainter& painter, const TSheetPlaces& places, const QString& name,
                     const QColor& ink) {
     if (name.isEmpty() || places.nameField.width() <= 0) return;

@@ -698,12 +698,15 @@ bool TGradingWindow::UseClassList(const QString& path) {
         reportError(read.error);
         return false;
     }
-    if (const QString mismatch = ClassListMismatch(m_grading, read.list->pupils);
-        !mismatch.isEmpty()) {
+    return UseClassList(read.list->pupils);
+}
+
+bool TGradingWindow::UseClassList(const std::vector<TPupil>& pupils) {
+    if (const QString mismatch = ClassListMismatch(m_grading, pupils); !mismatch.isEmpty()) {
         reportError(mismatch);
         return false;
     }
-    m_grading.pupils = read.list->pupils;
+    m_grading.pupils = pupils;
     SaveGrading();
     sheetsChanged();
     return true;
@@ -1319,14 +1322,14 @@ std::unique_ptr<TGradingWindow> OpenGradingFile(const QString& gradingPath,
                 kept);
 }
 
-int RunGradingWindow(const QStringList& scanFiles, const QString& classListPath) {
+int RunGradingWindow(const QStringList& scanFiles, const std::vector<TPupil>& pupils) {
     std::unique_ptr<TGradingWindow> window =
         scanFiles.size() == 1 && IsGradingFilePath(scanFiles.front())
             ? OpenGradingFile(scanFiles.front())
             : OpenScanForGrading(scanFiles);
     if (!window) return 1;
     // A list that does not fit the sets is said; grading goes on without names.
-    if (!classListPath.isEmpty()) window->UseClassList(classListPath);
+    if (!pupils.empty()) window->UseClassList(pupils);
     window->show();
     window->activateWindow();
     QApplication::exec();

@@ -198,6 +198,8 @@ public:
     // be read, or has another number of pupils than a set has sheets, is said and changes
     // nothing. False then.
     bool UseClassList(const QString& path);
+    // The same with a class list read already.
+    bool UseClassList(const std::vector<TPupil>& pupils);
 
     // Marks that the last write of the grading file did not take: closing asks what to do.
     bool HasUnsavedMarks() const { return m_writeFailed; }
@@ -307,6 +309,6 @@ bool IsGradingFilePath(const QString& path);
 
 // The command line's grading: reads the scan (or one grading file) with a progress, opens the
 // window and runs until it is closed. Returns 0, or 1 when nothing could be graded (said in a
-// message) or the reading was stopped. With classListPath, the grading takes that class list
+// message) or the reading was stopped. With pupils, the grading takes that class list
 // (UseClassList) once it is open.
-int RunGradingWindow(const QStringList& scanFiles, const QString& classListPath = QString());
+int RunGradingWindow(const QStringList& scanFiles, const std::vector<TPupil>& pupils = {});
